@@ -1,0 +1,168 @@
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+namespace {
+struct ParsedScene {
+    std::string id;
+    Json json;
+    std::vector<LoadError> errors;
+};
+using ParseFuture = std::shared_future<std::shared_ptr<ParsedScene>>;
+
+std::shared_ptr<ParsedScene> ReadScene(const std::string& id) {
+    auto parsed = std::make_shared<ParsedScene>();
+    parsed->id = id;
+    LoadContext ctx(id);
+    Assets::ReadJson(id, parsed->json, ctx);
+    parsed->errors = ctx.Errors();
+    return parsed;
+}
+}  // namespace
+
+SceneManager::SceneManager()
+    : m_active(std::make_unique<Scene>("Untitled", -1)),
+      m_persistent(std::make_unique<Scene>("DontDestroyOnLoad", -2)) {}
+
+SceneManager::~SceneManager() { Shutdown(); }
+
+void SceneManager::Shutdown() {
+    if (m_active) m_active->Clear();
+    if (m_persistent) m_persistent->Clear();
+}
+
+void SceneManager::SetBuildList(std::vector<std::string> ids) { m_buildList = std::move(ids); }
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) {
+    GameObject& root = object.GetTransform().Root().GetGameObject();
+    Scene* from = root.GetScene();
+    if (!from || from == m_persistent.get()) return;
+    from->RemoveRoot(root);
+    from->MoveObjectTo(root, *m_persistent);
+    m_persistent->AddRoot(root);
+}
+
+bool SceneManager::Resolve(const std::string& nameOrId, int& index, std::string& id) const {
+    for (size_t i = 0; i < m_buildList.size(); ++i) {
+        const std::string& entry = m_buildList[i];
+        std::string shortName = entry.substr(entry.find_last_of('/') + 1);
+        if (entry == nameOrId || shortName == nameOrId) {
+            index = static_cast<int>(i);
+            id = entry;
+            return true;
+        }
+    }
+    if (m_builders.count(nameOrId)) {
+        index = -1;
+        id = nameOrId;
+        return true;
+    }
+    std::string candidate = nameOrId.find('/') == std::string::npos ? "scenes/" + nameOrId : nameOrId;
+    if (Assets::Exists(candidate)) {
+        index = -1;
+        id = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool SceneManager::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(m_buildList.size())) {
+        LogError("Scene index {0} is not in the build list", buildIndex);
+        return false;
+    }
+    m_pending = std::make_unique<Pending>(Pending{m_buildList[buildIndex], buildIndex, nullptr});
+    return true;
+}
+
+bool SceneManager::LoadScene(const std::string& nameOrId) {
+    int index;
+    std::string id;
+    if (!Resolve(nameOrId, index, id)) {
+        LogError("No scene named \"{0}\"", nameOrId);
+        return false;
+    }
+    m_pending = std::make_unique<Pending>(Pending{id, index, nullptr});
+    return true;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(m_buildList.size())) {
+        LogError("Scene index {0} is not in the build list", buildIndex);
+        return nullptr;
+    }
+    auto op = std::make_shared<SceneLoad>();
+    op->m_index = buildIndex;
+    op->m_name = m_buildList[buildIndex];
+    std::string id = op->m_name;
+    // File reading and JSON parsing happen on a worker; objects are built on the main thread at activation.
+    auto future = std::make_shared<ParseFuture>(std::async(std::launch::async, [id] { return ReadScene(id); }).share());
+    op->m_payload = future;
+    op->m_progress = 0.1f;
+    m_async.push_back(op);
+    return op;
+}
+
+void SceneManager::RegisterSceneBuilder(const std::string& name, std::function<void(Scene&)> build) {
+    m_builders[name] = std::move(build);
+}
+
+void SceneManager::PumpAsync() {
+    for (auto it = m_async.begin(); it != m_async.end();) {
+        SceneLoad& op = **it;
+        auto future = std::static_pointer_cast<ParseFuture>(op.m_payload);
+        if (!op.m_ready && future->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            op.m_ready = true;
+            op.m_progress = 0.9f;
+        }
+        if (op.m_ready && op.allowSceneActivation && !m_pending) {
+            m_pending = std::make_unique<Pending>(Pending{op.m_name, op.m_index, future->get()});
+            // Done is reported once the activation at the end of this frame has happened.
+            op.m_progress = 1.0f;
+            op.m_done = true;
+            it = m_async.erase(it);
+            continue;
+        }
+        ++it;
+    }
+}
+
+void SceneManager::ActivatePending() {
+    if (!m_pending) return;
+    std::unique_ptr<Pending> pending = std::move(m_pending);
+    std::shared_ptr<ParsedScene> parsed = std::static_pointer_cast<ParsedScene>(pending->payload);
+    auto builder = m_builders.find(pending->name);
+    if (!parsed && builder == m_builders.end()) parsed = ReadScene(pending->name);
+
+    std::unique_ptr<Scene> old = std::move(m_active);
+    old->Clear();
+    std::string shortName = pending->name.substr(pending->name.find_last_of('/') + 1);
+    m_active = std::make_unique<Scene>(shortName, pending->index);
+    if (builder != m_builders.end()) {
+        builder->second(*m_active);
+    } else if (parsed) {
+        for (auto& e : parsed->errors) LogError("{0}", e.ToString());
+        LoadContext ctx(parsed->id);
+        const Json& j = parsed->json;
+        if (j.is_object() && j.contains("objects")) {
+            std::vector<Template::Node> nodes;
+            auto scope = ctx.Push("objects");
+            Template::ParseNodes(j["objects"], nodes, ctx);
+            ctx.LogErrors();
+            InstantiateNodes(nodes, *m_active, parsed->id);
+        } else if (parsed->errors.empty()) {
+            LogError("{0}: scene file has no \"objects\" array", parsed->id);
+        }
+    }
+    activeSceneChanged(old.get(), m_active.get());
+    old.reset();
+}
+
+}  // namespace engine

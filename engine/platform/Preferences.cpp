@@ -1,0 +1,80 @@
+#include "engine/platform/Preferences.h"
+
+#include "engine/content/Json.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+
+namespace engine {
+
+namespace {
+struct Store {
+    bool loaded = false;
+    bool dirty = false;
+    std::filesystem::path file;
+    Json values = Json::object();
+};
+Store& S() {
+    static Store s;
+    std::filesystem::path want = DataFolder::Path() / "prefs.json";
+    if (!s.loaded || s.file != want) {
+        s = Store{};
+        s.file = want;
+        s.loaded = true;
+        if (auto text = ReadFile(want)) {
+            Json j = Json::parse(*text, nullptr, false);
+            if (j.is_object())
+                s.values = std::move(j);
+            else
+                LogError("Preferences file {0} is not valid JSON; starting empty", want.string());
+        }
+    }
+    return s;
+}
+}  // namespace
+
+int Preferences::GetInt(std::string_view key, int fallback) {
+    auto& v = S().values;
+    auto it = v.find(std::string(key));
+    return it != v.end() && it->is_number_integer() ? it->get<int>() : fallback;
+}
+float Preferences::GetFloat(std::string_view key, float fallback) {
+    auto& v = S().values;
+    auto it = v.find(std::string(key));
+    return it != v.end() && it->is_number() ? it->get<float>() : fallback;
+}
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) {
+    auto& v = S().values;
+    auto it = v.find(std::string(key));
+    return it != v.end() && it->is_string() ? it->get<std::string>() : std::string(fallback);
+}
+void Preferences::SetInt(std::string_view key, int value) {
+    S().values[std::string(key)] = value;
+    S().dirty = true;
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+    S().values[std::string(key)] = value;
+    S().dirty = true;
+}
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    S().values[std::string(key)] = std::string(value);
+    S().dirty = true;
+}
+bool Preferences::HasKey(std::string_view key) { return S().values.contains(std::string(key)); }
+void Preferences::DeleteKey(std::string_view key) {
+    S().values.erase(std::string(key));
+    S().dirty = true;
+}
+void Preferences::DeleteAll() {
+    S().values = Json::object();
+    S().dirty = true;
+}
+bool Preferences::Flush() {
+    Store& s = S();
+    if (!s.dirty) return true;
+    if (!WriteFileAtomic(s.file, s.values.dump(2))) return false;
+    s.dirty = false;
+    return true;
+}
+void Preferences::Reload() { S().loaded = false; }
+
+}  // namespace engine
