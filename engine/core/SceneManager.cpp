@@ -161,6 +161,7 @@ void SceneManager::ActivatePending() {
             LogError("{0}: scene file has no \"objects\" array", parsed->id);
         }
     }
+    LogInfo("Scene \"{0}\" active", shortName);
     activeSceneChanged(old.get(), m_active.get());
     old.reset();
 }

@@ -1,0 +1,48 @@
+#include "kit/boot/BootUp.h"
+
+#include <algorithm>
+
+namespace kit {
+
+ENGINE_REGISTER_COMPONENT(kit::BootUp);
+
+IFillTarget* BootUp::Bar() const {
+    engine::GameObject* go = m_loadingBar.Get();
+    return go ? go->GetComponent<IFillTarget>() : nullptr;
+}
+
+void BootUp::OnStart() {
+    m_delayTimer.Start(m_delayLoadScene, true);
+    if (IFillTarget* bar = Bar()) bar->SetFill(0.0f);
+}
+
+void BootUp::OnUpdate() {
+    m_delayTimer.UpdateRealTime();
+    m_loadingTimer.UpdateRealTime();
+    auto& scenes = engine::Runtime::Current().Scenes();
+    if (m_delayTimer.Elapsed()) {
+        m_delayTimer.Stop();
+        if (m_loadAsync) {
+            m_asyncOperation = scenes.LoadSceneAsync(kMainSceneIndex);
+            // Activation waits until the bar has shown the load as done.
+            if (m_asyncOperation) m_asyncOperation->allowSceneActivation = false;
+        } else {
+            scenes.LoadScene(kMainSceneIndex);
+        }
+        m_loadingTimer.Start(m_maxSmoothLoadingTime, true);
+    }
+    if (!m_asyncOperation) return;
+    IFillTarget* bar = Bar();
+    if (bar) {
+        float fill = std::max(bar->GetFill(), m_asyncOperation->Progress());
+        if (m_smooth) fill *= m_loadingTimer.Progress();
+        bar->SetFill(std::clamp(fill, 0.0f, 1.0f));
+    }
+    // A background load reports 0.9 once everything is read and only activation is left.
+    if (m_asyncOperation->Progress() >= 0.9f && (!m_smooth || m_loadingTimer.Progress() >= 1.0f || !bar)) {
+        m_asyncOperation->allowSceneActivation = true;
+        if (bar) bar->SetFill(1.0f);
+    }
+}
+
+}  // namespace kit
