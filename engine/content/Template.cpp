@@ -134,10 +134,9 @@ bool ParseNode(const Json& j, Template::Node& n, LoadContext& ctx) {
             for (size_t i = 0; i < v.size(); ++i) {
                 auto si = ctx.Push(i);
                 Template::ComponentData c;
-                if (ParseComponent(v[i], c, ctx))
-                    n.components.push_back(std::move(c));
-                else
-                    ok = false;
+                if (!ParseComponent(v[i], c, ctx)) ok = false;
+                // Keep what parsed so reference checks still report on it; the load fails anyway.
+                if (c.type) n.components.push_back(std::move(c));
             }
         } else if (key == "children") {
             if (!v.is_array()) {
@@ -299,7 +298,7 @@ std::shared_ptr<Template> Template::FromJson(const std::string& id, const Json& 
     auto t = std::make_shared<Template>();
     t->m_id = id;
     bool ok = ParseNode(rootNode, t->m_root, ctx);
-    if (ok) CheckRefs(t->m_root, {}, ctx);
+    CheckRefs(t->m_root, {}, ctx);
     return ok && ctx.Ok() ? t : nullptr;
 }
 
