@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mesh/MeshChecks.h"
+#include "engine/mesh/MeshChecks.h"
 
 using namespace engine;
 
@@ -42,8 +42,8 @@ TEST(Primitives, ClosedShapesAreClosedOutwardAndHaveTheirVolume) {
 
 TEST(Primitives, FacesWindClockwiseFromOutsideAndAttributesAreFilled) {
     std::vector<Mesh> all;
-    for (auto t : {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
-                   PrimitiveType::Plane, PrimitiveType::Quad, PrimitiveType::Torus})
+    for (auto t : {PrimitiveType::Cube, PrimitiveType::Sphere, PrimitiveType::Capsule,
+                   PrimitiveType::Cylinder, PrimitiveType::Plane, PrimitiveType::Quad, PrimitiveType::Torus})
         all.push_back(CreatePrimitiveMesh(t));
     for (auto& m : all) {
         SCOPED_TRACE(m.name);
