@@ -17,6 +17,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
         m_options.clock = m_options.fixedFrameDelta > 0 ? std::shared_ptr<Clock>(std::make_shared<ManualClock>())
                                                         : std::shared_ptr<Clock>(std::make_shared<SystemClock>());
     Time::Reset(m_options.clock);
+    m_scenes.SetDeterministicLoads(m_options.fixedFrameDelta > 0);
     s_current = this;
 }
 

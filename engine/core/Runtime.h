@@ -73,8 +73,11 @@ public:
         f(*m_active);
     }
     void Shutdown();
+    /// With a fixed frame clock, background loads finish by the next frame so runs repeat exactly.
+    void SetDeterministicLoads(bool on) { m_deterministicLoads = on; }
 
 private:
+    bool m_deterministicLoads = false;
     struct Pending {
         std::string name;
         int index = -1;

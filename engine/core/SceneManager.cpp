@@ -118,6 +118,7 @@ void SceneManager::PumpAsync() {
     for (auto it = m_async.begin(); it != m_async.end();) {
         SceneLoad& op = **it;
         auto future = std::static_pointer_cast<ParseFuture>(op.m_payload);
+        if (m_deterministicLoads) future->wait();
         if (!op.m_ready && future->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             op.m_ready = true;
             op.m_progress = 0.9f;
