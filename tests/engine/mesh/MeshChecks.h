@@ -1,8 +1,9 @@
 #pragma once
 // Geometry checks shared by the mesh tests.
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <tuple>
+#include <vector>
 
 #include "engine/mesh/Mesh.h"
 
@@ -24,24 +25,30 @@ inline double SignedVolume(const engine::Mesh& m) {
 /// Zero for a closed, consistently wound surface.
 inline int UnmatchedEdges(const engine::Mesh& m) {
     using Key = std::tuple<long, long, long>;
-    std::map<Key, int> ids;
-    auto id = [&](engine::Vec3 p) {
-        Key k{std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5)};
-        return ids.emplace(k, int(ids.size())).first->second;
+    std::vector<Key> keys;
+    for (auto& p : m.positions)
+        keys.emplace_back(std::lround(p.x * 1e5), std::lround(p.y * 1e5), std::lround(p.z * 1e5));
+    std::vector<Key> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    auto id = [&](uint32_t v) {
+        return int(std::lower_bound(sorted.begin(), sorted.end(), keys[v]) - sorted.begin());
     };
-    std::map<std::pair<int, int>, int> edges;
+    std::vector<std::pair<int, int>> edges;
     for (auto& s : m.subMeshes)
         for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
-            int v[3] = {id(m.positions[s.indices[i]]), id(m.positions[s.indices[i + 1]]),
-                        id(m.positions[s.indices[i + 2]])};
+            int v[3] = {id(s.indices[i]), id(s.indices[i + 1]), id(s.indices[i + 2])};
             for (int e = 0; e < 3; ++e)
-                if (v[e] != v[(e + 1) % 3]) edges[{v[e], v[(e + 1) % 3]}]++;
+                if (v[e] != v[(e + 1) % 3]) edges.emplace_back(v[e], v[(e + 1) % 3]);
         }
+    std::sort(edges.begin(), edges.end());
+    auto count = [&](std::pair<int, int> e) {
+        auto r = std::equal_range(edges.begin(), edges.end(), e);
+        return r.second - r.first;
+    };
     int bad = 0;
-    for (auto& [e, n] : edges) {
-        auto rev = edges.find({e.second, e.first});
-        if (n != 1 || rev == edges.end() || rev->second != 1) ++bad;
-    }
+    for (auto& e : edges)
+        if (count(e) != 1 || count({e.second, e.first}) != 1) ++bad;
     return bad;
 }
 
