@@ -1,0 +1,189 @@
+#include "game/GameManager.h"
+
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "game/level/LevelManager.h"
+#include "kit/events/Events.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(game::GameManager);
+
+namespace {
+engine::Ref<GameManager> s_instance;
+const uint32_t kSubscriptions[] = {
+    kit::EventId<kit::Event_LevelCompleted>(),       kit::EventId<kit::Event_LoseScreenRetry>(),
+    kit::EventId<kit::Event_WinScreenContinue>(),    kit::EventId<kit::Event_CurrencyAdded>(),
+    kit::EventId<kit::SkinUnlockedEvent>(),          kit::EventId<kit::AdSdkInitEvent>(),
+    kit::EventId<kit::Event_ABTestVariablesApplied>(),
+};
+}  // namespace
+
+void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
+    t.Field("m_data", &GameManager::m_dataAsset)
+        .Field("m_levelFunnels", &GameManager::m_levelFunnels)
+        .Field("m_premiumLevels", &GameManager::m_premiumLevels)
+        .Field("m_cameraStartup", &GameManager::m_cameraStartup)
+        .Field("m_canvasDebugUI", &GameManager::m_canvasDebugUI);
+}
+
+GameManager* GameManager::Instance() { return s_instance.Get(); }
+
+const GameManagerData& GameManager::Data() {
+    static const GameManagerData s_default;
+    GameManager* gm = Instance();
+    return gm ? gm->m_data : s_default;
+}
+
+LevelManager* GameManager::CurrentLevel() { return LevelManager::Instance(); }
+
+std::string GameManager::GetCoinsText() {
+    GameManager* gm = Instance();
+    long long coins = gm ? static_cast<long long>(gm->m_saveDataManager.Data().m_coins) : 0;
+    return engine::Format("{0:n0}", coins);
+}
+
+void GameManager::Vibrate(int hapticType) {
+    GameManager* gm = Instance();
+    if (!gm || !gm->m_saveDataManager.Data().m_settings.vibration) return;
+    if (s_haptics) s_haptics(hapticType);
+}
+
+kit::SceneContentManager& GameManager::SceneContents() {
+    auto* scm = GetComponent<kit::SceneContentManager>();
+    if (!scm) scm = &GetGameObject().AddComponent<kit::SceneContentManager>();
+    return *scm;
+}
+
+void GameManager::OnCreate() {
+    if (s_instance && s_instance.Get() != this) {
+        engine::Destroy(GetGameObject());
+        return;
+    }
+    m_isPrimary = true;
+    s_instance.Reset(this);
+    engine::Runtime::Current().Scenes().DontDestroyOnLoad(GetGameObject());
+    engine::Time::SetTargetFrameRate(60);
+    if (auto* debug = m_canvasDebugUI.Get()) debug->SetActive(false);
+    if (auto data = m_dataAsset.Get()) m_data = *data;
+    else if (!m_dataAsset.Empty()) engine::LogError("Game configuration \"{0}\" failed to load; using defaults", m_dataAsset.Id());
+    m_premiumLevelContents.clear();
+    for (auto& p : m_premiumLevels) m_premiumLevelContents.push_back(p.m_levelContent);
+    m_saveDataManager.Create();
+    bool isNewInstall = false;
+    m_saveDataManager.Load(isNewInstall);
+    SceneContents();
+    for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
+}
+
+void GameManager::OnDestroy() {
+    if (!m_isPrimary) return;
+    for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
+    if (s_instance.Get() == this) s_instance.Reset();
+}
+
+void GameManager::OnStart() {}
+
+void GameManager::OnUpdate() {
+    if (m_remoteVariablesReceived && m_adSdkInitialized && !m_isCreated) Create();
+    kit::EventManager::Process(1.0f / 180.0f);
+}
+
+const std::vector<engine::AssetRef<engine::Template>>& GameManager::FunnelLevels() {
+    int funnel = m_data.m_remoteVars.level_funnel;
+    if (funnel < 0 || funnel >= static_cast<int>(m_levelFunnels.size())) {
+        engine::LogError("level_funnel {0} is outside the {1} level funnels; playing funnel 0", funnel,
+                         static_cast<int>(m_levelFunnels.size()));
+        funnel = 0;
+    }
+    static const std::vector<engine::AssetRef<engine::Template>> none;
+    return m_levelFunnels.empty() ? none : m_levelFunnels[static_cast<size_t>(funnel)].m_levels;
+}
+
+void GameManager::Create() {
+    m_isCreated = true;
+    auto& scm = SceneContents();
+    scm.SetSceneContentsArray(FunnelLevels());
+    auto& save = m_saveDataManager.Data();
+    if (save.m_premiumLevelIndex >= 0) {
+        EnterPremiumLevelWithoutLoad(save.m_premiumLevelIndex);
+        scm.Init(save.m_premiumLevelIndex, false);
+    } else {
+        scm.Init(save.m_levelIndex, false);
+    }
+    if (auto* cam = m_cameraStartup.Get()) cam->SetActive(false);
+}
+
+void GameManager::EnterPremiumLevelWithoutLoad(int i) {
+    m_saveDataManager.Data().m_premiumLevelIndex = i;
+    SceneContents().SetSceneContentsArray(m_premiumLevelContents);
+}
+
+void GameManager::EnterPremiumLevel(int i) {
+    EnterPremiumLevelWithoutLoad(i);
+    SceneContents().Load(i);
+}
+
+bool GameManager::IsInPremiumLevel() { return m_saveDataManager.Data().m_premiumLevelIndex >= 0; }
+
+void GameManager::ExitPremiumLevel() {
+    m_saveDataManager.Data().m_premiumLevelIndex = -1;
+    SceneContents().SetSceneContentsArray(FunnelLevels());
+    SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
+}
+
+void GameManager::RestartLevel() { SceneContents().Load(SceneContents().CurrentSceneIndex()); }
+
+bool GameManager::IsTutorialActive(const std::string& id, int& tutorialIndex) {
+    tutorialIndex = m_data.GetTutorialIndex(id);
+    if (tutorialIndex < 0) return false;
+    const TutorialObjData& t = m_data.m_tutorialObjDatas[static_cast<size_t>(tutorialIndex)];
+    auto& save = m_saveDataManager.Data();
+    for (int done : save.m_completedTutorials)
+        if (done == tutorialIndex) return false;
+    return !t.m_disabled && save.m_numCompletedLevels >= t.minCompletedLevels;
+}
+
+void GameManager::CompleteTutorialIfActive(const std::string& id) {
+    int index;
+    if (!IsTutorialActive(id, index)) return;
+    m_saveDataManager.Data().CompleteTutorial(index);
+    m_saveDataManager.Save();
+}
+
+void GameManager::OnLevelCompleted(int levelIndex) {
+    auto& save = m_saveDataManager.Data();
+    int n = std::max(1, SceneContents().SceneCount());
+    save.m_levelLoop = save.m_levelCount / n;
+    save.m_levelCount += 1;
+    if (!IsInPremiumLevel()) {
+        save.m_numCompletedLevels = std::max(save.m_numCompletedLevels, levelIndex + 1);
+        save.m_levelIndex = (levelIndex + 1) % n;
+        save.m_levelLoop = save.m_levelCount / n;
+    }
+    if (LevelManager* level = LevelManager::Instance()) m_saveDataManager.AddKeys(level->m_collectedKeys, 0);
+    m_saveDataManager.Save();
+}
+
+void GameManager::OnEvent(const kit::BaseEvent& e) {
+    if (auto* won = e.As<kit::Event_LevelCompleted>()) {
+        OnLevelCompleted(won->levelIndex);
+    } else if (e.As<kit::Event_WinScreenContinue>()) {
+        if (IsInPremiumLevel())
+            ExitPremiumLevel();
+        else
+            SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
+    } else if (e.As<kit::Event_LoseScreenRetry>()) {
+        RestartLevel();
+    } else if (e.As<kit::SkinUnlockedEvent>()) {
+        Vibrate(m_data.m_vibrationSkinUnlocked);
+    } else if (e.As<kit::AdSdkInitEvent>()) {
+        m_adSdkInitialized = true;
+    } else if (e.As<kit::Event_ABTestVariablesApplied>()) {
+        m_remoteVariablesReceived = true;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,92 @@
+#pragma once
+// The one long-lived component of the main scene: keeps the configuration and the save record, drains the
+// event bus each frame, builds the first level once the remote variables and the ad SDK are ready, and does
+// the bookkeeping of every level's outcome.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/Template.h"
+#include "game/config/GameManagerData.h"
+#include "game/save/SaveDataManager.h"
+#include "kit/content/SceneContentManager.h"
+#include "kit/events/EventManager.h"
+
+namespace game {
+
+class LevelManager;
+
+struct LevelFunnel {
+    std::vector<engine::AssetRef<engine::Template>> m_levels;
+    static void Reflect(engine::TypeBuilder<LevelFunnel>& t) { t.Field("m_levels", &LevelFunnel::m_levels); }
+};
+
+struct PremiumLevel {
+    engine::AssetRef<engine::Template> m_levelContent;
+    std::string m_icon;
+    std::string m_headerText;
+    static void Reflect(engine::TypeBuilder<PremiumLevel>& t) {
+        t.Field("m_levelContent", &PremiumLevel::m_levelContent)
+            .Field("m_icon", &PremiumLevel::m_icon)
+            .Field("m_headerText", &PremiumLevel::m_headerText);
+    }
+};
+
+class GameManager : public engine::Component, public kit::IEventListener {
+public:
+    static GameManager* Instance();
+    /// The configuration; a default record before the game manager exists.
+    static const GameManagerData& Data();
+    static LevelManager* CurrentLevel();
+    /// The coin balance grouped the way the user's locale groups thousands.
+    static std::string GetCoinsText();
+    /// Plays the haptic kind while the vibration setting is on.
+    static void Vibrate(int hapticType);
+
+    engine::AssetRef<GameManagerData> m_dataAsset;
+    std::vector<LevelFunnel> m_levelFunnels;
+    std::vector<PremiumLevel> m_premiumLevels;
+    engine::Ref<engine::GameObject> m_cameraStartup;
+    engine::Ref<engine::GameObject> m_canvasDebugUI;
+
+    GameManagerData m_data;
+    std::vector<engine::AssetRef<engine::Template>> m_premiumLevelContents;
+    SaveDataManager m_saveDataManager;
+    bool m_remoteVariablesReceived = false;
+    bool m_adSdkInitialized = false;
+    bool m_isCreated = false;
+
+    SaveDataManager& SaveData() { return m_saveDataManager; }
+    kit::SceneContentManager& SceneContents();
+
+    void EnterPremiumLevelWithoutLoad(int i);
+    void EnterPremiumLevel(int i);
+    bool IsInPremiumLevel();
+    void ExitPremiumLevel();
+    void RestartLevel();
+    bool IsTutorialActive(const std::string& id, int& tutorialIndex);
+    void CompleteTutorialIfActive(const std::string& id);
+    /// Called by a level's manager on its first frame.
+    void OnLevelStarted() {}
+
+    void OnEvent(const kit::BaseEvent& event) override;
+
+    /// Haptics are installed by the platform layer; null means none.
+    static inline std::function<void(int)> s_haptics;
+
+    static void Reflect(engine::TypeBuilder<GameManager>& t);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void Create();
+    void OnLevelCompleted(int levelIndex);
+    const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();
+    bool m_isPrimary = false;
+};
+
+}  // namespace game

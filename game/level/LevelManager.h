@@ -1,0 +1,73 @@
+#pragma once
+// Runs one level from its creation to its result: waiting, play, then a win or a loss, reported on the bus.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "game/config/GameManagerData.h"
+#include "kit/content/SceneContentRoot.h"
+#include "kit/time/Timer.h"
+
+namespace game {
+
+enum class LevelState : int32_t { Invalid = 0, WaitingToStart = 1, UserInput = 2, Lost = 3, Win = 4 };
+enum class ELevelDifficulty : int32_t { Easy = 0, Normal = 1, Hard = 2 };
+enum class ELevelIcon : int32_t { Normal = -1, Bonus = 0, Boss = 1 };
+
+class LevelManager : public kit::SceneContentRoot {
+public:
+    /// The level manager created last.
+    static LevelManager* Instance();
+    /// Raised each time the state becomes UserInput.
+    static engine::Signal<>& OnGameplayStart();
+
+    ELevelDifficulty m_difficulty = ELevelDifficulty::Normal;
+    ELevelIcon m_levelIcon = ELevelIcon::Normal;
+    float m_floatingRVTime = -1;
+    bool m_tapToStart = false;
+    std::vector<WeaponOption> m_weaponOptions;
+    bool m_weaponOptionsFree = false;
+    int32_t m_winKillCount = 0;
+
+    static constexpr float m_lostDuration = 0;
+    float m_winDuration = 0;
+    int32_t m_collectedCoins = 0;
+    int32_t m_collectedKeys = 0;
+    int32_t m_killCount = 0;
+    LevelState m_state = LevelState::Invalid;
+    bool m_hasBoss = false;
+    kit::Timer m_stateTimer;
+    float m_timeLastEnemyDeath = 0;
+    float m_lastEnemySlowMotionDuration = 0;
+    int32_t m_lastEnemySlowMotionType = 0;
+    bool m_cameraFovZoomEnabledLastEnemyDeath = false;
+
+    void ChangeState(LevelState newState);
+    void StartGameplay();
+    bool IsGameplay() const { return m_state == LevelState::UserInput; }
+    void Lose();
+    bool SkipLevel();
+    void RevivePlayer();
+    /// A kill: counts it and asks for the enemy's slow motion for its duration.
+    void OnEnemyDied(float slowMotionDuration, int32_t slowMotionType, bool cameraFovZoom);
+    bool CameraFovZoomEnabled() const;
+    /// Whether slow motion is wanted this frame and of which kind (the time-scale arbiter reads it).
+    bool SlowMotionWanted(int32_t& index) const;
+
+    /// The sounds and the slow-motion arbiter are installed by their owners; null means none.
+    static inline std::function<void(const std::string&)> s_playSound;
+    static inline std::function<void(bool, int)> s_setSlowMotion;
+
+    static void Reflect(engine::TypeBuilder<LevelManager>& t);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void QueueResult(bool won);
+};
+
+}  // namespace game

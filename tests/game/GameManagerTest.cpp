@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DataFolder.h"
+#include "game/GameManager.h"
+#include "game/level/LevelManager.h"
+#include "kit/events/Events.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kit::EventManager::Reset();
+        dataDir = std::filesystem::temp_directory_path() / ("sliceway_gm_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir);
+        DataFolder::Set(dataDir);
+        Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    }
+    void TearDown() override { kit::EventManager::Reset(); }
+    GameManager& Boot(Runtime& rt) {
+        GameObject& go = GameObject::Create("GameManager");
+        go.SetActive(false);
+        auto& gm = go.AddComponent<GameManager>();
+        gm.m_dataAsset.Set("config/game_manager_data");
+        LevelFunnel funnel;
+        for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03"}) funnel.m_levels.emplace_back(id);
+        gm.m_levelFunnels = {funnel};
+        PremiumLevel p;
+        p.m_levelContent.Set("levels/premium_01");
+        gm.m_premiumLevels = {p};
+        go.SetActive(true);
+        rt.Step();
+        return gm;
+    }
+    void SendStartEvents() {
+        kit::EventManager::ProcessEventNow(kit::AdSdkInitEvent{});
+        kit::EventManager::ProcessEventNow(kit::Event_ABTestVariablesApplied{});
+    }
+    void Win(Runtime& rt) {
+        ASSERT_TRUE(LevelManager::Instance());
+        LevelManager::Instance()->SkipLevel();
+        for (int i = 0; i < 3; ++i) rt.Step();
+    }
+    std::filesystem::path dataDir;
+};
+
+TEST_F(GameManagerTest, FirstLevelWaitsForBothStartEvents) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    kit::EventManager::ProcessEventNow(kit::Event_ABTestVariablesApplied{});
+    for (int i = 0; i < 5; ++i) rt.Step();
+    EXPECT_EQ(gm.SceneContents().CurrentScene(), nullptr);
+    kit::EventManager::ProcessEventNow(kit::AdSdkInitEvent{});
+    rt.Step();
+    ASSERT_NE(gm.SceneContents().CurrentScene(), nullptr);
+    EXPECT_EQ(gm.SceneContents().CurrentSceneIndex(), 0);
+}
+
+TEST_F(GameManagerTest, WinBookkeepingWrapsAndIsSaved) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    SendStartEvents();
+    rt.Step();
+    rt.Step();
+    auto& save = gm.SaveData().Data();
+    for (int expectedNext : {1, 2, 0}) {
+        Win(rt);
+        EXPECT_EQ(save.m_levelIndex, expectedNext);
+        kit::EventManager::ProcessEventNow(kit::Event_WinScreenContinue{});
+        rt.Step();
+        rt.Step();
+    }
+    EXPECT_EQ(save.m_levelCount, 3);
+    EXPECT_EQ(save.m_numCompletedLevels, 3);
+    EXPECT_EQ(save.m_levelLoop, 1);
+    std::ifstream in(gm.SaveData().FilePath());
+    Json j = Json::parse(in);
+    EXPECT_EQ(j["m_levelIndex"], 0);
+    EXPECT_EQ(j["m_levelCount"], 3);
+}
+
+TEST_F(GameManagerTest, PremiumWinKeepsTheRegularIndexAndContinueLeaves) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    SendStartEvents();
+    rt.Step();
+    gm.EnterPremiumLevel(0);
+    rt.Step();
+    rt.Step();
+    Win(rt);
+    auto& save = gm.SaveData().Data();
+    EXPECT_EQ(save.m_levelIndex, 0);
+    EXPECT_EQ(save.m_levelCount, 1);
+    EXPECT_TRUE(gm.IsInPremiumLevel());
+    kit::EventManager::ProcessEventNow(kit::Event_WinScreenContinue{});
+    EXPECT_FALSE(gm.IsInPremiumLevel());
+    EXPECT_EQ(gm.SceneContents().SceneCount(), 3);
+}
+
+TEST_F(GameManagerTest, UnreadableSaveIsMovedAsideNotOverwritten) {
+    std::filesystem::create_directories(dataDir);
+    { std::ofstream(dataDir / "Sliceway.dat") << "not json {"; }
+    LogCapture log;
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    EXPECT_TRUE(log.Contains("could not be read; moved aside"));
+    EXPECT_EQ(gm.SaveData().Data().m_levelIndex, 0);
+    int asides = 0;
+    for (auto& e : std::filesystem::directory_iterator(dataDir))
+        if (e.path().filename().string().find("Sliceway.dat.corrupt-") == 0) ++asides;
+    EXPECT_EQ(asides, 1);
+}
+
+}  // namespace
