@@ -1,0 +1,209 @@
+// Built-in shaders. Each text holds both stages (VERTEX / FRAGMENT) and is written in the subset shared by
+// GLSL 3.30 core and GLSL ES 3.00: explicit attribute and output locations, no deprecated built-ins,
+// precision statements come from the ES prelude.
+//
+// Shared vertex inputs: 0 position, 1 normal, 2 uv, 3 colour. Positions reach clip space through
+// u_viewProj * u_model; screen passes set u_viewProj to a pixel orthographic projection.
+#include "engine/render/BuiltinShaders.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace engine::detail {
+
+namespace {
+
+const char* kStandard = R"GLSL(
+uniform mat4 u_model;
+uniform mat3 u_normalMatrix;
+uniform mat4 u_viewProj;
+uniform mat4 u_shadowMatrix;
+uniform vec4 u_mainTexST;
+
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shadowPos;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_worldPos = world.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = a_uv * u_mainTexST.xy + u_mainTexST.zw;
+    v_color = a_color;
+    v_shadowPos = u_shadowMatrix * world;
+    gl_Position = u_viewProj * world;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadowPos;
+uniform sampler2D u_mainTex;
+uniform sampler2DShadow u_shadowMap;
+uniform vec4 u_color;
+uniform vec4 u_instanceColor;
+uniform float u_lit;
+uniform float u_alphaCutoff;
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;      // direction the light travels
+uniform vec3 u_lightColor;    // colour times intensity
+uniform vec3 u_ambientSky;
+uniform vec3 u_ambientEquator;
+uniform vec3 u_ambientGround;
+uniform vec4 u_fogParams;     // mode (0 off, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec3 u_fogColor;
+uniform vec4 u_shadowParams;  // on, strength, depth bias, texel size
+layout(location = 0) out vec4 o_color;
+
+float ShadowFactor(vec3 n) {
+    if (u_shadowParams.x < 0.5) return 1.0;
+    vec3 p = v_shadowPos.xyz / v_shadowPos.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Slope-scaled bias keeps grazing surfaces free of acne.
+    float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
+    float bias = u_shadowParams.z * (1.0 + 4.0 * slope);
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowParams.w, p.z - bias));
+    lit /= 9.0;
+    return mix(1.0, lit, u_shadowParams.y);
+}
+
+void main() {
+    vec4 base = texture(u_mainTex, v_uv) * u_color * u_instanceColor * v_color;
+    if (base.a < u_alphaCutoff) discard;
+    vec3 rgb = base.rgb;
+    if (u_lit > 0.5) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 ambient = n.y >= 0.0 ? mix(u_ambientEquator, u_ambientSky, n.y)
+                                  : mix(u_ambientEquator, u_ambientGround, -n.y);
+        float ndl = max(dot(n, -u_lightDir), 0.0);
+        rgb *= ambient + u_lightColor * ndl * ShadowFactor(n);
+    }
+    if (u_fogParams.x > 0.5) {
+        float d = length(v_worldPos - u_cameraPos);
+        float f;
+        if (u_fogParams.x < 1.5) f = clamp((u_fogParams.w - d) / max(u_fogParams.w - u_fogParams.z, 1e-4), 0.0, 1.0);
+        else if (u_fogParams.x < 2.5) f = exp(-u_fogParams.y * d);
+        else f = exp(-(u_fogParams.y * d) * (u_fogParams.y * d));
+        rgb = mix(u_fogColor, rgb, f);
+    }
+    o_color = vec4(rgb, base.a);
+}
+#endif
+)GLSL";
+
+const char* kSky = R"GLSL(
+uniform mat4 u_skyInvViewProj;
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;  // clip-space corners of a full-screen triangle
+out vec2 v_ndc;
+void main() {
+    v_ndc = a_position.xy;
+    gl_Position = vec4(a_position.xy, 1.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_ndc;
+uniform vec3 u_cameraPos;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec4 _SkyColor;
+uniform vec4 _HorizonColor;
+uniform vec4 _GroundColor;
+uniform float _Exponent;
+uniform float _SunSize;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec4 far = u_skyInvViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
+    float e = max(_Exponent, 0.01);
+    vec3 c = dir.y >= 0.0 ? mix(_HorizonColor.rgb, _SkyColor.rgb, pow(dir.y, 1.0 / e))
+                          : mix(_HorizonColor.rgb, _GroundColor.rgb, pow(-dir.y, 0.5));
+    if (_SunSize > 0.0) {
+        float s = dot(dir, -u_lightDir);
+        float disk = smoothstep(1.0 - _SunSize, 1.0 - _SunSize * 0.5, s);
+        c += u_lightColor * disk;
+    }
+    o_color = vec4(c, 1.0);
+}
+#endif
+)GLSL";
+
+const char* kShadow = R"GLSL(
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;
+void main() { gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0)); }
+#endif
+#ifdef FRAGMENT
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+#endif
+)GLSL";
+
+// Image copies, 2D overlays and screen passes: texture times colour times vertex colour.
+const char* kUi = R"GLSL(
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_mainTex;
+uniform vec4 u_color;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = texture(u_mainTex, v_uv) * u_color * v_color; }
+#endif
+)GLSL";
+
+}  // namespace
+
+const char* BuiltinShaderSource(const std::string& name) {
+    static const std::unordered_map<std::string, const char*> sources = {
+        {"standard", kStandard}, {"unlit", kStandard}, {"sky", kSky},
+        {"shadow", kShadow},     {"ui", kUi},          {"blit", kUi},
+    };
+    auto it = sources.find(name);
+    return it == sources.end() ? nullptr : it->second;
+}
+
+const std::vector<std::string>& BuiltinShaderNames() {
+    static const std::vector<std::string> names = {"standard", "unlit", "sky", "shadow", "ui", "blit"};
+    return names;
+}
+
+std::string ShaderStageSource(const std::string& source, bool vertex, bool es) {
+    std::string out = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                           "precision highp sampler2DShadow;\n"
+                         : "#version 330 core\n";
+    out += vertex ? "#define VERTEX 1\n" : "#define FRAGMENT 1\n";
+    out += "#line 1\n";
+    out += source;
+    return out;
+}
+
+}  // namespace engine::detail

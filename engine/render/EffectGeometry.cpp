@@ -1,0 +1,81 @@
+#include "engine/render/EffectGeometry.h"
+
+namespace engine::detail {
+
+void AddQuad(Vec3 c, Vec3 right, Vec3 up, const Color& color, Vec2 uvMin, Vec2 uvMax,
+             std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
+    auto base = static_cast<uint32_t>(v.size());
+    Vec3 n = SafeNormalize(glm::cross(up, right));
+    const Vec3 p[4] = {c - right - up, c - right + up, c + right + up, c + right - up};
+    const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}};
+    for (int i = 0; i < 4; ++i) v.push_back({p[i], n, uv[i], color});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
+}
+
+void BuildRibbon(const std::vector<Vec3>& pts, const std::function<float(float)>& width,
+                 const std::function<Color(float)>& color, const CameraView& view, int capVertices,
+                 std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
+    if (pts.size() < 2) return;
+    // Parameter along the strip by length, so widths and colours do not bunch up where points do.
+    std::vector<float> t(pts.size(), 0.0f);
+    float total = 0;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        total += glm::length(pts[i] - pts[i - 1]);
+        t[i] = total;
+    }
+    for (float& x : t) x = total > 0 ? x / total : 0.0f;
+
+    auto sideAt = [&](size_t i, Vec3& tangentOut) {
+        Vec3 a = pts[i > 0 ? i - 1 : 0], b = pts[i + 1 < pts.size() ? i + 1 : i];
+        Vec3 tangent = SafeNormalize(b - a);
+        if (tangent == Vec3(0)) tangent = view.forward;
+        Vec3 toCam = view.orthographic ? -view.forward : SafeNormalize(view.position - pts[i]);
+        Vec3 side = SafeNormalize(glm::cross(tangent, toCam));
+        if (side == Vec3(0)) side = view.up;
+        tangentOut = tangent;
+        return side;
+    };
+    auto base = static_cast<uint32_t>(v.size());
+    Vec3 firstTangent(0), lastTangent(0), firstSide(0), lastSide(0);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec3 tangent;
+        Vec3 side = sideAt(i, tangent);
+        float w = std::max(0.0f, width(t[i])) * 0.5f;
+        Color c = color(t[i]);
+        Vec3 n = view.orthographic ? -view.forward : SafeNormalize(view.position - pts[i]);
+        v.push_back({pts[i] - side * w, n, {t[i], 0}, c});
+        v.push_back({pts[i] + side * w, n, {t[i], 1}, c});
+        if (i == 0) {
+            firstTangent = tangent;
+            firstSide = side;
+        }
+        lastTangent = tangent;
+        lastSide = side;
+    }
+    for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
+        uint32_t a = base + i * 2;
+        for (uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) idx.push_back(k);
+    }
+    if (capVertices <= 0) return;
+    // Half discs at both ends, fanned from the end point.
+    auto cap = [&](Vec3 centre, Vec3 side, Vec3 outward, float w, const Color& c, float tt) {
+        auto centreIndex = static_cast<uint32_t>(v.size());
+        Vec3 n = view.orthographic ? -view.forward : SafeNormalize(view.position - centre);
+        v.push_back({centre, n, {tt, 0.5f}, c});
+        int segments = capVertices + 1;
+        for (int s = 0; s <= segments; ++s) {
+            float a = kPi * static_cast<float>(s) / static_cast<float>(segments);
+            Vec3 p = centre + (side * std::cos(a) + outward * std::sin(a)) * w;
+            v.push_back({p, n, {tt, 0.5f}, c});
+        }
+        for (int s = 0; s < segments; ++s) {
+            idx.push_back(centreIndex);
+            idx.push_back(centreIndex + 1 + s);
+            idx.push_back(centreIndex + 2 + s);
+        }
+    };
+    cap(pts.front(), firstSide, -firstTangent, std::max(0.0f, width(0)) * 0.5f, color(0), 0);
+    cap(pts.back(), lastSide, lastTangent, std::max(0.0f, width(1)) * 0.5f, color(1), 1);
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,204 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <array>
+#include <mutex>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(engine::MeshRenderer);
+ENGINE_REGISTER_COMPONENT(engine::SkinnedMeshRenderer);
+
+namespace {
+constexpr PrimitiveType kPrimitives[] = {
+    PrimitiveType::Cube,  PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
+    PrimitiveType::Plane, PrimitiveType::Quad,   PrimitiveType::Torus};
+
+Bounds TransformBounds(const Bounds& b, const Mat4& m) {
+    Vec3 c(m * Vec4(b.center, 1.0f));
+    Mat3 a(m);
+    Vec3 e(0);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) e[i] += std::abs(a[j][i]) * b.extents[j];
+    return {c, e};
+}
+}  // namespace
+
+MeshPtr SharedPrimitive(PrimitiveType type) {
+    static std::mutex mutex;
+    static std::array<MeshPtr, std::size(kPrimitives)> meshes;
+    std::lock_guard lock(mutex);
+    auto& slot = meshes[static_cast<size_t>(type)];
+    if (!slot) {
+        slot = std::make_shared<Mesh>(CreatePrimitiveMesh(type));
+        std::string n = PrimitiveName(type);
+        for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        slot->name = "primitives/" + n;
+        slot->MarkChanged();
+    }
+    return slot;
+}
+
+bool FieldCodec<MeshPtr>::Read(const Json& v, MeshPtr& out, LoadContext& ctx) {
+    if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) {
+        out.reset();
+        return true;
+    }
+    if (!v.is_string()) return detail::TypeError(ctx, "a mesh id", v);
+    const std::string id = v.get<std::string>();
+    constexpr std::string_view prefix = "primitives/";
+    if (id.rfind(prefix, 0) == 0) {
+        std::string name = id.substr(prefix.size());
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (PrimitiveType t : kPrimitives) {
+            std::string pn = PrimitiveName(t);
+            for (char& c : pn) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (pn == name) {
+                out = SharedPrimitive(t);
+                return true;
+            }
+        }
+    }
+    ctx.Error("unknown mesh \"" + id +
+              "\" (expected primitives/cube, sphere, capsule, cylinder, plane, quad or torus)");
+    return false;
+}
+
+void FieldCodec<MeshPtr>::Write(const MeshPtr& v, Json& out) {
+    if (v && !v->name.empty())
+        out = v->name;
+    else
+        out = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+    t.Base<RenderComponent>()
+        .Field("m_mesh", &MeshRenderer::m_mesh)
+        .Field("m_materials", &MeshRenderer::m_materials)
+        .Field("m_color", &MeshRenderer::m_color)
+        .Field("m_castShadows", &MeshRenderer::m_castShadows);
+}
+
+const MaterialPtr& MeshRenderer::GetMaterial(size_t index) const {
+    static const MaterialPtr none;
+    return index < m_materials.size() ? m_materials[index] : none;
+}
+
+void MeshRenderer::SetMaterial(MaterialPtr material, size_t index) {
+    if (index >= m_materials.size()) m_materials.resize(index + 1);
+    m_materials[index] = std::move(material);
+    if (index < m_instanced.size()) m_instanced[index] = false;
+}
+
+MaterialPtr MeshRenderer::MaterialInstance(size_t index) {
+    if (index >= m_materials.size()) m_materials.resize(index + 1);
+    if (m_instanced.size() < m_materials.size()) m_instanced.resize(m_materials.size(), false);
+    if (!m_instanced[index]) {
+        m_materials[index] = m_materials[index] ? m_materials[index]->Clone() : Material::Create();
+        m_instanced[index] = true;
+    }
+    return m_materials[index];
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+    if (!m_mesh) return {};
+    Bounds b = m_mesh->GetBounds();
+    if (b.extents == Vec3(0)) b.extents = Vec3(1e-4f);  // flat or empty meshes still cull
+    return TransformBounds(b, GetTransform().LocalToWorldMatrix());
+}
+
+void MeshRenderer::CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model) {
+    if (!mesh || mesh->subMeshes.empty() || m_materials.empty()) return;
+    for (size_t i = 0; i < mesh->subMeshes.size(); ++i) {
+        const MaterialPtr& m = m_materials[std::min(i, m_materials.size() - 1)];
+        if (!m) continue;
+        collector.AddMesh(mesh, static_cast<int>(i), m.get(), model, m_color, m_castShadows && m->castShadows,
+                          m_sortingOrder);
+    }
+}
+
+void MeshRenderer::Collect(RenderCollector& collector) {
+    CollectMesh(collector, DrawnMesh(), GetTransform().LocalToWorldMatrix());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
+    t.Base<MeshRenderer>()
+        .Field("m_bones", &SkinnedMeshRenderer::m_bones)
+        .Field("m_rootBone", &SkinnedMeshRenderer::m_rootBone);
+}
+
+bool SkinnedMeshRenderer::CanSkin() const {
+    return m_mesh && !m_bones.empty() && m_bindPoses.size() == m_bones.size() &&
+           m_boneWeights.size() == m_mesh->VertexCount();
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
+    if (!m_mesh) {
+        out = Mesh{};
+        return;
+    }
+    out = *m_mesh;
+    if (!CanSkin()) {
+        out.MarkChanged();
+        return;
+    }
+    std::vector<Mat4> skin(m_bones.size(), Mat4(1));
+    Mat4 toLocal = GetTransform().WorldToLocalMatrix();
+    for (size_t b = 0; b < m_bones.size(); ++b) {
+        GameObject* bone = m_bones[b].Get();
+        // A destroyed bone keeps its vertices in the bind pose.
+        skin[b] = bone ? toLocal * bone->GetTransform().LocalToWorldMatrix() * m_bindPoses[b] : Mat4(1);
+    }
+    const bool hasNormals = out.normals.size() == out.positions.size();
+    for (size_t v = 0; v < out.positions.size(); ++v) {
+        const BoneWeight& w = m_boneWeights[v];
+        Mat4 m(0.0f);
+        float total = 0;
+        for (int k = 0; k < 4; ++k) {
+            int bi = w.indices[k];
+            if (w.weights[k] <= 0 || bi < 0 || bi >= static_cast<int>(skin.size())) continue;
+            m += skin[static_cast<size_t>(bi)] * w.weights[k];
+            total += w.weights[k];
+        }
+        if (total <= 0) continue;
+        m /= total;
+        out.positions[v] = Vec3(m * Vec4(m_mesh->positions[v], 1.0f));
+        if (hasNormals) out.normals[v] = SafeNormalize(Mat3(m) * m_mesh->normals[v]);
+    }
+    out.MarkChanged();
+}
+
+const MeshPtr& SkinnedMeshRenderer::DrawnMesh() {
+    if (!CanSkin()) return m_mesh;
+    if (m_posedFrame != Time::FrameCount() || !m_posed) {
+        if (!m_posed) m_posed = std::make_shared<Mesh>();
+        BakeMesh(*m_posed);
+        m_posedFrame = Time::FrameCount();
+    }
+    return m_posed;
+}
+
+Bounds SkinnedMeshRenderer::WorldBounds() const {
+    if (!CanSkin()) {
+        if (!m_rootBone || !m_mesh) return MeshRenderer::WorldBounds();
+        return TransformBounds(m_mesh->GetBounds(), m_rootBone->GetTransform().LocalToWorldMatrix());
+    }
+    return {};  // posed meshes move with their bones: never culled
+}
+
+void SkinnedMeshRenderer::Collect(RenderCollector& collector) {
+    if (!CanSkin() && m_rootBone) {
+        CollectMesh(collector, m_mesh, m_rootBone->GetTransform().LocalToWorldMatrix());
+        return;
+    }
+    CollectMesh(collector, DrawnMesh(), GetTransform().LocalToWorldMatrix());
+}
+
+}  // namespace engine

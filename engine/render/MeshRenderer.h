@@ -1,0 +1,92 @@
+#pragma once
+// Mesh renderers: a mesh drawn with one material per sub-mesh (the last material repeats for extra
+// sub-meshes), tinted by a per-renderer instance colour that does not break batching.
+#include <memory>
+#include <vector>
+
+#include "engine/content/Reflection.h"
+#include "engine/core/Object.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/mesh/Primitives.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderComponent.h"
+
+namespace engine {
+
+/// A shared primitive mesh ("cube", "sphere", "capsule", "cylinder", "plane", "quad", "torus"). Treat it as
+/// read-only: copy it before changing vertices.
+MeshPtr SharedPrimitive(PrimitiveType type);
+
+/// Mesh fields read "primitives/<name>" (a shared primitive); null or "" is none.
+template <>
+struct FieldCodec<MeshPtr> {
+    static bool Read(const Json& v, MeshPtr& out, LoadContext& ctx);
+    static void Write(const MeshPtr& v, Json& out);
+    static void Copy(MeshPtr& d, const MeshPtr& s, CloneContext&) { d = s; }
+};
+
+class MeshRenderer : public RenderComponent {
+  public:
+    MeshPtr m_mesh;
+    std::vector<MaterialPtr> m_materials;
+    /// Multiplies the material colour for this renderer only.
+    Color m_color = Color::White();
+    bool m_castShadows = true;
+
+    static void Reflect(TypeBuilder<MeshRenderer>& t);
+
+    void Collect(RenderCollector& collector) override;
+    Bounds WorldBounds() const override;
+
+    const MeshPtr& GetMesh() const { return m_mesh; }
+    void SetMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+    /// The material of sub-mesh `index` (shared), or null.
+    const MaterialPtr& GetMaterial(size_t index = 0) const;
+    void SetMaterial(MaterialPtr material, size_t index = 0);
+    /// A private copy of material `index` for this renderer, made on first call and kept; changing it
+    /// changes only this renderer.
+    MaterialPtr MaterialInstance(size_t index = 0);
+    void SetColor(const Color& c) { m_color = c; }
+
+  protected:
+    /// The mesh to draw this frame (skinned renderers pose a copy).
+    virtual const MeshPtr& DrawnMesh() { return m_mesh; }
+    void CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model);
+
+  private:
+    std::vector<bool> m_instanced;  // which materials are private copies
+};
+
+struct BoneWeight {
+    Vec4 weights{1, 0, 0, 0};
+    glm::ivec4 indices{0, 0, 0, 0};
+};
+
+/// A mesh posed by bones on the CPU each frame. Without bone data it draws the mesh rigidly at its root
+/// bone (or its own transform).
+class SkinnedMeshRenderer : public MeshRenderer {
+  public:
+    std::vector<Ref<GameObject>> m_bones;
+    Ref<GameObject> m_rootBone;
+    /// Inverse bind pose of each bone (mesh space to bone space at bind time). Set by code.
+    std::vector<Mat4> m_bindPoses;
+    /// One per vertex, up to four bones. Set by code.
+    std::vector<BoneWeight> m_boneWeights;
+
+    static void Reflect(TypeBuilder<SkinnedMeshRenderer>& t);
+
+    void Collect(RenderCollector& collector) override;
+    Bounds WorldBounds() const override;
+    /// The mesh as currently posed, in this renderer's local space.
+    void BakeMesh(Mesh& out);
+
+  protected:
+    const MeshPtr& DrawnMesh() override;
+
+  private:
+    bool CanSkin() const;
+    MeshPtr m_posed;
+    int64_t m_posedFrame = -1;
+};
+
+}  // namespace engine

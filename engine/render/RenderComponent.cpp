@@ -1,0 +1,115 @@
+#include "engine/render/RenderComponent.h"
+
+namespace engine {
+
+namespace {
+std::vector<RenderComponent*>& Registry() {
+    static std::vector<RenderComponent*> list;
+    return list;
+}
+}  // namespace
+
+bool CameraView::Intersects(const Bounds& b) const {
+    if (b.extents == Vec3(0)) return true;
+    for (const Vec4& p : frustum) {
+        Vec3 n(p);
+        // Distance of the box's most positive corner along the plane normal.
+        float r = b.extents.x * std::abs(n.x) + b.extents.y * std::abs(n.y) + b.extents.z * std::abs(n.z);
+        if (glm::dot(n, b.center) + p.w + r < 0) return false;
+    }
+    return true;
+}
+
+void RenderCollector::AddTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
+                                   const Material* material, const Mat4& model, const Color& instanceColor,
+                                   int sortingOrder) {
+    if (!material || vertices.empty() || indices.size() < 3) return;
+    DrawItem item;
+    item.material = material;
+    item.firstVertex = static_cast<uint32_t>(transientVertices.size());
+    item.vertexCount = static_cast<uint32_t>(vertices.size());
+    item.firstIndex = static_cast<uint32_t>(transientIndices.size());
+    item.indexCount = static_cast<uint32_t>(indices.size());
+    item.object.model = model;
+    item.object.instanceColor = instanceColor;
+    item.queue = material->RenderQueue();
+    item.sortingOrder = sortingOrder;
+    // Sort by the geometry's middle: effect strips are often built in world space with an identity model.
+    Vec3 mn = vertices[0].position, mx = mn;
+    for (const GpuVertex& v : vertices) {
+        mn = glm::min(mn, v.position);
+        mx = glm::max(mx, v.position);
+    }
+    Vec3 center(model * Vec4((mn + mx) * 0.5f, 1.0f));
+    item.distance = glm::dot(center - m_view->position, m_view->forward);
+    transientVertices.insert(transientVertices.end(), vertices.begin(), vertices.end());
+    transientIndices.insert(transientIndices.end(), indices.begin(), indices.end());
+    items.push_back(item);
+}
+
+RenderComponent::~RenderComponent() {
+    Unlist();
+}
+
+void RenderComponent::Reflect(TypeBuilder<RenderComponent>& t) {
+    t.Field("m_sortingOrder", &RenderComponent::m_sortingOrder);
+}
+
+const std::vector<RenderComponent*>& RenderComponent::All() {
+    return Registry();
+}
+
+void RenderComponent::OnEnable() {
+    if (m_listIndex != SIZE_MAX) return;
+    m_listIndex = Registry().size();
+    Registry().push_back(this);
+}
+void RenderComponent::OnDisable() {
+    Unlist();
+}
+void RenderComponent::OnDestroy() {
+    Unlist();
+}
+
+void RenderComponent::Unlist() {
+    if (m_listIndex == SIZE_MAX) return;
+    auto& list = Registry();
+    // Keep the order stable: draws of equal keys stay in enable order.
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(m_listIndex));
+    for (size_t i = m_listIndex; i < list.size(); ++i) list[i]->m_listIndex = i;
+    m_listIndex = SIZE_MAX;
+}
+
+const MaterialPtr& DefaultEffectMaterial(BlendMode blend) {
+    static MaterialPtr alpha, additive;
+    MaterialPtr& m = blend == BlendMode::Additive ? additive : alpha;
+    if (!m) {
+        m = Material::Create(Shader::Find("unlit"));
+        m->name = blend == BlendMode::Additive ? "effect additive" : "effect alpha";
+        m->lit = false;
+        m->blend = blend == BlendMode::Additive ? BlendMode::Additive : BlendMode::Alpha;
+        m->cull = CullMode::Off;
+        m->castShadows = false;
+    }
+    return m;
+}
+
+const TexturePtr& DefaultParticleTexture() {
+    static TexturePtr tex = [] {
+        const int n = 64;
+        Image img(n, n);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+                float d = std::sqrt(dx * dx + dy * dy);
+                float a = Clamp01(1.0f - d);
+                img.Set(x, y, Rgba8{255, 255, 255, static_cast<uint8_t>(a * a * 255.0f)});
+            }
+        auto t = Texture::FromImage(img);
+        t->name = "particle";
+        return t;
+    }();
+    return tex;
+}
+
+}  // namespace engine

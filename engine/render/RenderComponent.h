@@ -1,0 +1,104 @@
+#pragma once
+// Base of every component the renderer draws (mesh, skinned mesh, line, trail, particles, sprite,
+// billboard, world text). While enabled and active it is listed in the render registry; for every camera
+// that sees its layer the renderer asks it to Collect its draws.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/content/Reflection.h"
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+class Camera;
+
+/// What a camera sees while its draws are collected.
+struct CameraView {
+    Camera* camera = nullptr;
+    Mat4 view{1}, projection{1}, viewProj{1};
+    Vec3 position{0}, forward{0, 0, 1}, up{0, 1, 0}, right{1, 0, 0};
+    Vec4 frustum[6];  ///< planes (a, b, c, d) with a*x + b*y + c*z + d >= 0 inside, normalised
+    IVec2 pixelSize{1, 1};
+    uint32_t cullingMask = 0xffffffffu;
+    bool orthographic = false;
+
+    /// False when the world-space box lies completely outside one plane.
+    bool Intersects(const Bounds& worldBox) const;
+};
+
+/// One draw, as collected. The renderer sorts these by queue, shader, material and mesh (opaque) or by
+/// sorting order and distance (transparent) and then submits them.
+struct DrawItem {
+    const Material* material = nullptr;
+    MeshHandle mesh;  ///< empty for transient geometry
+    uint32_t firstIndex = 0, indexCount = 0;
+    uint32_t firstVertex = 0, vertexCount = 0;  ///< transient: range in the collector's arrays
+    ObjectConstants object;
+    int queue = 2000;
+    int sortingOrder = 0;
+    float distance = 0;
+    bool castShadows = false;
+};
+
+class RenderCollector {
+  public:
+    virtual ~RenderCollector() = default;
+    const CameraView& View() const { return *m_view; }
+
+    /// A sub-mesh of a mesh (uploaded by version on first use). Sub-mesh -1 draws all of them.
+    virtual void AddMesh(const MeshPtr& mesh, int subMesh, const Material* material, const Mat4& model,
+                         const Color& instanceColor, bool castShadows, int sortingOrder = 0) = 0;
+    /// Geometry for this frame only. Indices refer to `vertices`.
+    void AddTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
+                      const Material* material, const Mat4& model, const Color& instanceColor,
+                      int sortingOrder = 0);
+
+    /// The collected items and transient arrays (for the renderer).
+    std::vector<DrawItem> items;
+    std::vector<GpuVertex> transientVertices;
+    std::vector<uint32_t> transientIndices;
+
+  protected:
+    const CameraView* m_view = nullptr;
+};
+
+class RenderComponent : public Component {
+  public:
+    ~RenderComponent() override;
+
+    /// Adds this component's draws for the collector's camera. Called once per camera per frame.
+    virtual void Collect(RenderCollector& collector) = 0;
+    /// World-space bounds for culling; an empty extent means "always visible".
+    virtual Bounds WorldBounds() const { return {}; }
+
+    /// Transparent draws of a higher order are drawn later (on top).
+    int m_sortingOrder = 0;
+
+    static void Reflect(TypeBuilder<RenderComponent>& t);
+
+    /// Every enabled render component in a stable order (by enable time).
+    static const std::vector<RenderComponent*>& All();
+
+  protected:
+    /// Derived classes that override these must call them.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    void Unlist();
+    size_t m_listIndex = SIZE_MAX;
+};
+
+/// Default materials for effects: unlit, vertex-coloured, alpha or additive blended, no culling.
+const MaterialPtr& DefaultEffectMaterial(BlendMode blend = BlendMode::Alpha);
+/// A soft round white texture for particles.
+const TexturePtr& DefaultParticleTexture();
+
+}  // namespace engine
