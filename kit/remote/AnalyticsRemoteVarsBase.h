@@ -1,0 +1,61 @@
+#pragma once
+// Remote variables: waits until the remote configuration is ready, lets the subclass map keys onto its
+// fields, caches every number in the preferences under "max" + key so the last known value is used when
+// the server sends nothing, and then queues Event_ABTestVariablesApplied, once per run.
+//
+// Numbers parse the same in every locale: "1.5" is one and a half whatever the user's number format.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/services/RemoteConfig.h"
+
+namespace kit {
+
+class AnalyticsRemoteVarsBase : public engine::Component {
+  public:
+    /// Longest key the analytics service accepts.
+    static constexpr int32_t KEY_MAX_LENGTH = 12;
+
+    /// One line per mapped key, built while mapping.
+    std::string DebugLogString;
+    bool m_variablesApplied = false;
+
+    /// Reads this source instead of the installed remote configuration (tests); before the first frame.
+    void UseSource(const engine::services::RemoteConfigSource* source) { m_source = source; }
+
+    /// False with the error "invalid string" for an empty or white-space key, and with an error naming the
+    /// limit, the key and its length for a key longer than KEY_MAX_LENGTH.
+    static bool IsSourceStringValid(std::string_view key);
+
+    /// Server value parsed (0 when it is not a number) and cached; no server value: the cached one, else
+    /// `target` stays. A bad key leaves `target` alone.
+    void MapValue(std::string_view key, int32_t& target);
+    void MapValue(std::string_view key, float& target);
+    /// The server value, also when empty; never cached.
+    void MapStringValue(std::string_view key, std::string& target);
+
+    /// Whole text as a number, surrounding white space allowed; nullopt otherwise (also out of range, and
+    /// for floats anything not finite).
+    static std::optional<int32_t> ParseInt(std::string_view text);
+    static std::optional<float> ParseFloat(std::string_view text);
+
+  protected:
+    /// Maps every key with MapValue / MapStringValue.
+    virtual void ApplyValues() = 0;
+    /// Shows DebugLogString once the values are applied; a subclass with a debug label overrides it.
+    virtual void ShowDebugString(const std::string& text) {}
+
+    void OnUpdate() override;
+
+  private:
+    const engine::services::RemoteConfigSource* Source() const;
+    std::string ServerValue(std::string_view key) const;
+
+    const engine::services::RemoteConfigSource* m_source = nullptr;  // outlives the component
+    bool m_warnedNoSource = false;
+};
+
+}  // namespace kit
