@@ -1,113 +1,261 @@
 #include "game/save/SaveDataManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
+#include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "game/GameManager.h"
 #include "kit/events/EventManager.h"
-#include "kit/events/Events.h"
+#include "kit/save/SaveDataFunctions.h"
 
 namespace game {
 
-void SaveData::Reflect(engine::TypeBuilder<SaveData>& t) {
-    t.Field("m_levelIndex", &SaveData::m_levelIndex)
-        .Field("m_numCompletedLevels", &SaveData::m_numCompletedLevels)
-        .Field("m_settings", &SaveData::m_settings)
-        .Field("m_hasSeenPrivacyPolicy", &SaveData::m_hasSeenPrivacyPolicy)
-        .Field("m_hasConsentAnalytics", &SaveData::m_hasConsentAnalytics)
-        .Field("m_hasConsentAdvertising", &SaveData::m_hasConsentAdvertising)
-        .Field("m_coins", &SaveData::m_coins)
-        .Field("m_receivedLinkRewardsBitMask", &SaveData::m_receivedLinkRewardsBitMask)
-        .Field("m_unlockedSwordSkins", &SaveData::m_unlockedSwordSkins)
-        .Field("m_equippedSwordSkinIndex", &SaveData::m_equippedSwordSkinIndex)
-        .Field("m_unlockedGenericSkins", &SaveData::m_unlockedGenericSkins)
-        .Field("m_equippedTrailSkinIndex", &SaveData::m_equippedTrailSkinIndex)
-        .Field("m_hasSeenReviewPrompt", &SaveData::m_hasSeenReviewPrompt)
-        .Field("m_keys", &SaveData::m_keys)
-        .Field("m_skinProgress", &SaveData::m_skinProgress)
-        .Field("m_version", &SaveData::m_version)
-        .Field("m_premiumLevelIndex", &SaveData::m_premiumLevelIndex)
-        .Field("m_completedTutorials", &SaveData::m_completedTutorials)
-        .Field("m_skinRVWatchCounts", &SaveData::m_skinRVWatchCounts)
-        .Field("m_tutorialUnlockRandomCoinsAdded", &SaveData::m_tutorialUnlockRandomCoinsAdded)
-        .Field("m_throwingKnifeAmmo", &SaveData::m_throwingKnifeAmmo)
-        .Field("m_equippedWeaponType", &SaveData::m_equippedWeaponType)
-        .Field("m_levelCount", &SaveData::m_levelCount)
-        .Field("m_levelLoop", &SaveData::m_levelLoop)
-        .Field("m_gameplayStartCount", &SaveData::m_gameplayStartCount)
-        .Field("m_lastStartedLevelIndex", &SaveData::m_lastStartedLevelIndex);
+std::vector<int32_t> SaveDataManager::DefaultSkinTable() {
+    std::vector<int32_t> categories(kDefaultSkinCount, GameConstants::skin_category_sword);
+    categories[0] = GameConstants::skin_category_trail;
+    return categories;
+}
+
+void SaveDataManager::SetSkinTable(std::vector<int32_t> categories) {
+    m_skinCategories = std::move(categories);
+}
+
+int SaveDataManager::SkinCategory(int skinIndex) const {
+    if (skinIndex < 0 || skinIndex >= SkinCount()) return -1;
+    return m_skinCategories[static_cast<size_t>(skinIndex)];
+}
+
+int SaveDataManager::FirstSkinOfCategory(int category) const {
+    for (int i = 0; i < SkinCount(); ++i)
+        if (m_skinCategories[static_cast<size_t>(i)] == category) return i;
+    return -1;
+}
+
+bool SaveDataManager::IsUnlocked(int skinIndex) const {
+    const auto& list = m_saveData.m_unlockedGenericSkins;
+    return std::find(list.begin(), list.end(), skinIndex) != list.end();
 }
 
 void SaveDataManager::Create() {
-    m_folderPath = engine::DataFolder::Path();
-    m_filePath = m_folderPath / (std::string(engine::kProductName) + ".dat");
+    kit::SaveDataFunctions::MakePaths(engine::kProductName, m_folderPath, m_filePath);
     ResetSaveData();
 }
 
 void SaveDataManager::Load(bool& isNewInstall) {
-    isNewInstall = false;
-    std::error_code ec;
-    if (!std::filesystem::exists(m_filePath, ec)) {
-        isNewInstall = true;
-        ResetSaveData();
-        Repair();
-        return;
-    }
-    auto text = engine::ReadFile(m_filePath);
-    engine::Json j = text ? engine::Json::parse(*text, nullptr, false) : engine::Json();
-    SaveData loaded;
-    engine::LoadContext ctx(m_filePath.string());
-    bool ok = j.is_object() && engine::FieldCodec<SaveData>::Read(j, loaded, ctx);
-    if (!ok) {
-        // Keep the unreadable file for inspection instead of overwriting it with the next save.
-        auto aside = m_filePath;
-        aside += ".corrupt-" + std::to_string(engine::Time::UtcNowSeconds());
-        std::filesystem::rename(m_filePath, aside, ec);
-        engine::LogError("Save file {0} could not be read; moved aside to {1}", m_filePath.string(), aside.string());
-        ResetSaveData();
-    } else {
+    auto file = kit::SaveDataFunctions::Load(m_filePath);
+    if (file.status == kit::SaveDataFunctions::LoadStatus::Ok) {
+        SaveData loaded;
+        // A record without a version predates versioning; the defaults would skip its repairs.
+        if (!file.json.contains("m_version")) loaded.m_version = 0;
+        engine::LoadContext ctx(m_filePath.string());
+        engine::FieldCodec<SaveData>::Info().ReadFields(&loaded, file.json, ctx);
+        if (!ctx.Ok()) {
+            // Keep what could be read, and the original beside it, since the next save drops the bad values.
+            for (const auto& e : ctx.Errors()) engine::LogWarning("Save file: {0}", e.ToString());
+            auto copy = kit::SaveDataFunctions::CopyAside(m_filePath);
+            engine::LogWarning(
+                "Save file {0} had unreadable fields; those keep defaults, original kept as {1}",
+                m_filePath.string(), copy.string());
+        }
         m_saveData = std::move(loaded);
+        isNewInstall = false;
+    } else {
+        if (file.status == kit::SaveDataFunctions::LoadStatus::Unreadable) {
+            // Keep the unreadable file for inspection instead of overwriting it with the next save.
+            auto aside = kit::SaveDataFunctions::MoveAside(m_filePath);
+            engine::LogError("Save file {0} could not be read; moved aside to {1} ({2})", m_filePath.string(),
+                             aside.string(), file.error);
+        }
+        ResetSaveData();
+        isNewInstall = true;
     }
     Repair();
 }
 
 void SaveDataManager::Repair() {
     SaveData& d = m_saveData;
-    if (m_skinCount > 0) {
-        auto valid = [&](int i) { return i >= 0 && i < m_skinCount; };
-        std::erase_if(d.m_unlockedGenericSkins, [&](int i) { return !valid(i); });
-        if (!valid(d.m_equippedSwordSkinIndex)) d.m_equippedSwordSkinIndex = 0;
-        if (!valid(d.m_equippedTrailSkinIndex)) d.m_equippedTrailSkinIndex = 0;
-        if (static_cast<int>(d.m_skinRVWatchCounts.size()) < m_skinCount) d.m_skinRVWatchCounts.resize(m_skinCount, 0);
+    if (d.m_version < 1.0f) {
+        d.m_version = 1.0f;
+        d.m_premiumLevelIndex = -1;  // records from before premium levels hold 0 there
     }
-    if (std::find(d.m_unlockedGenericSkins.begin(), d.m_unlockedGenericSkins.end(), d.m_equippedTrailSkinIndex) ==
-        d.m_unlockedGenericSkins.end())
+    if (d.m_version < 1.1f) {
+        d.m_version = 1.1f;
+        SetEquippedSwordSkinToFirst();
+    }
+
+    // Indices from the file must name rows of the table the game has now.
+    const int count = SkinCount();
+    auto outside = [&](int i) { return i < 0 || i >= count; };
+    size_t before = d.m_unlockedGenericSkins.size();
+    std::erase_if(d.m_unlockedGenericSkins, outside);
+    if (d.m_unlockedGenericSkins.size() != before)
+        engine::LogWarning("Save file: dropped {0} unlocked skin indices outside the skin table of {1}",
+                           before - d.m_unlockedGenericSkins.size(), count);
+
+    if (static_cast<int>(d.m_skinRVWatchCounts.size()) < count)
+        d.m_skinRVWatchCounts.resize(static_cast<size_t>(count), 0);
+
+    if (SkinCategory(d.m_equippedSwordSkinIndex) != GameConstants::skin_category_sword)
+        SetEquippedSwordSkinToFirst();
+
+    if (SkinCategory(d.m_equippedTrailSkinIndex) != GameConstants::skin_category_trail) {
+        int first = FirstSkinOfCategory(GameConstants::skin_category_trail);
+        engine::LogWarning("Save file: equipped trail skin {0} is not a trail skin; using {1}",
+                           d.m_equippedTrailSkinIndex, first);
+        d.m_equippedTrailSkinIndex = first;
+    }
+    if (d.m_equippedTrailSkinIndex >= 0 && !IsUnlocked(d.m_equippedTrailSkinIndex))
         d.m_unlockedGenericSkins.push_back(d.m_equippedTrailSkinIndex);
+
     d.m_keys = std::clamp<int64_t>(d.m_keys, 0, GameManager::Data().m_numKeysForChestRoom);
 }
 
 bool SaveDataManager::Save() {
     engine::Json j;
     engine::FieldCodec<SaveData>::Write(m_saveData, j);
-    return engine::WriteFileAtomic(m_filePath, j.dump(1));
+    return kit::SaveDataFunctions::Save(j, m_folderPath, m_filePath);
 }
 
-void SaveDataManager::AddKeys(int64_t value, float delay) {
-    m_saveData.m_keys = std::clamp<int64_t>(m_saveData.m_keys + value, 0, GameManager::Data().m_numKeysForChestRoom);
+void SaveDataManager::SetEquippedSwordSkinToFirst() {
+    int first = FirstSkinOfCategory(GameConstants::skin_category_sword);
+    m_saveData.m_equippedSwordSkinIndex = first;
+    // -1 (no sword skin in the table) is not a skin and is never listed as unlocked.
+    if (first >= 0 && !IsUnlocked(first)) m_saveData.m_unlockedGenericSkins.push_back(first);
+}
+
+void SaveDataManager::SendCurrencyAddedEvent(kit::CurrencyType type, int64_t newAmount, int64_t amountAdded,
+                                             float delay) {
     auto e = std::make_unique<kit::Event_CurrencyAdded>();
-    e->currencyType = kit::CurrencyType::Key;
-    e->data = {m_saveData.m_keys, value, delay};
+    e->currencyType = type;
+    e->data = {newAmount, amountAdded, delay};
     kit::EventManager::QueueEvent(std::move(e));
 }
 
 void SaveDataManager::AddCoins(int64_t value, float delay) {
     m_saveData.m_coins += value;
-    auto e = std::make_unique<kit::Event_CurrencyAdded>();
-    e->currencyType = kit::CurrencyType::Coin;
-    e->data = {m_saveData.m_coins, value, delay};
-    kit::EventManager::QueueEvent(std::move(e));
+    SendCurrencyAddedEvent(kit::CurrencyType::Coin, m_saveData.m_coins, value, delay);
+}
+
+void SaveDataManager::AddKeys(int64_t value, float delay) {
+    // Saturate before clamping so a huge value cannot wrap round.
+    constexpr int64_t kLimit = std::numeric_limits<int32_t>::max();
+    int64_t sum =
+        std::clamp<int64_t>(m_saveData.m_keys, -kLimit, kLimit) + std::clamp(value, -kLimit, kLimit);
+    int64_t cap = std::max<int64_t>(0, GameManager::Data().m_numKeysForChestRoom);
+    m_saveData.m_keys = std::clamp<int64_t>(sum, 0, cap);
+    SendCurrencyAddedEvent(kit::CurrencyType::Key, m_saveData.m_keys, value, delay);
+}
+
+std::optional<Reward> SaveDataManager::GetRandomReward() const {
+    std::vector<int> locked;
+    for (int i = 0; i < SkinCount(); ++i)
+        if (!IsUnlocked(i)) locked.push_back(i);
+    if (locked.empty()) return std::nullopt;
+    Reward r;
+    r.type = RewardType::Skin;
+    r.skinIndex = engine::Random::Pick(locked);
+    return r;
+}
+
+Reward SaveDataManager::GetRandomRewardOrCoins() const {
+    auto skin = GetRandomReward();
+    if (skin && engine::Random::Range(0, 2) == 0) return *skin;
+    Reward r;
+    r.type = RewardType::Coins;
+    r.skinIndex = -1;
+    const auto& values = GameManager::Data().m_floatingRewardCoinValues;
+    if (values.empty())
+        engine::LogWarning("No floating reward coin values configured; giving 0 coins");
+    else
+        r.currencyAmount = engine::Random::Pick(values);
+    return r;
+}
+
+bool SaveDataManager::CanGiveReward(const Reward& reward) const {
+    switch (reward.type) {
+        case RewardType::None:
+            return false;
+        case RewardType::Skin:
+            return SkinCategory(reward.skinIndex) >= 0 && !IsUnlocked(reward.skinIndex);
+        default:
+            return true;
+    }
+}
+
+void SaveDataManager::GiveReward(const Reward& reward, const std::string& unlockSource, float coinDelay) {
+    if (!CanGiveReward(reward)) return;
+    switch (reward.type) {
+        case RewardType::Coins:
+            AddCoins(reward.currencyAmount, coinDelay);
+            break;
+        case RewardType::Skin:
+            if (m_skinUnlocker) {
+                m_skinUnlocker->UnlockSkin(reward.skinIndex, unlockSource);
+                m_skinUnlocker->EquipSkin(reward.skinIndex);
+            } else {
+                AddUnlockedSkinIndex(reward.skinIndex);
+                SetEquippedSkin(reward.skinIndex);
+            }
+            break;
+        default:
+            engine::LogError("invalid reward type: {0}", static_cast<int>(reward.type));
+            break;
+    }
+}
+
+void SaveDataManager::UnlockAllSkins() {
+    for (int i = 0; i < SkinCount(); ++i)
+        if (!IsUnlocked(i)) m_saveData.m_unlockedGenericSkins.push_back(i);
+}
+
+void SaveDataManager::UnlockAll() {
+    UnlockAllSkins();
+    if (GameManager* gm = GameManager::Instance()) {
+        for (const auto& tutorial : GameManager::Data().m_tutorialObjDatas)
+            gm->CompleteTutorialIfActive(tutorial.id);
+    }
+    m_saveData.m_hasSeenReviewPrompt = true;
+    m_saveData.m_numCompletedLevels = 1000;
+}
+
+int SaveDataManager::GetEquippedSkin(int category) const {
+    if (category == GameConstants::skin_category_trail) return m_saveData.m_equippedTrailSkinIndex;
+    if (category == GameConstants::skin_category_sword) return m_saveData.m_equippedSwordSkinIndex;
+    engine::LogError("Failed to get equipped skin index for category: {0}", category);
+    return -1;
+}
+
+void SaveDataManager::SetEquippedSkin(int skinIndex) {
+    int category = SkinCategory(skinIndex);
+    if (category == GameConstants::skin_category_trail) {
+        m_saveData.m_equippedTrailSkinIndex = skinIndex;
+    } else if (category == GameConstants::skin_category_sword) {
+        m_saveData.m_equippedSwordSkinIndex = skinIndex;
+    } else if (category < 0) {
+        engine::LogError("Failed to set equipped skin: index {0} is outside the skin table", skinIndex);
+    } else {
+        engine::LogError("Failed to set equipped skin index for category: {0}", category);
+    }
+}
+
+int SaveDataManager::GetRVWatchCount(int skinIndex) const {
+    const auto& counts = m_saveData.m_skinRVWatchCounts;
+    if (skinIndex < 0 || skinIndex >= static_cast<int>(counts.size())) {
+        engine::LogError("No watch count for skin index {0}", skinIndex);
+        return 0;
+    }
+    return counts[static_cast<size_t>(skinIndex)];
+}
+
+void SaveDataManager::SetRVWatchCount(int skinIndex, int count) {
+    auto& counts = m_saveData.m_skinRVWatchCounts;
+    if (skinIndex < 0 || skinIndex >= static_cast<int>(counts.size())) {
+        engine::LogError("No watch count for skin index {0}", skinIndex);
+        return;
+    }
+    counts[static_cast<size_t>(skinIndex)] = count;
 }
 
 }  // namespace game
