@@ -106,8 +106,9 @@ void SaveDataManager::Repair() {
                            d.m_equippedTrailSkinIndex, first);
         d.m_equippedTrailSkinIndex = first;
     }
-    if (d.m_equippedTrailSkinIndex >= 0 && !IsUnlocked(d.m_equippedTrailSkinIndex))
-        d.m_unlockedGenericSkins.push_back(d.m_equippedTrailSkinIndex);
+    // An equipped skin is always an unlocked one, whatever list the file held.
+    for (int equipped : {d.m_equippedTrailSkinIndex, d.m_equippedSwordSkinIndex})
+        if (equipped >= 0 && !IsUnlocked(equipped)) d.m_unlockedGenericSkins.push_back(equipped);
 
     d.m_keys = std::clamp<int64_t>(d.m_keys, 0, GameManager::Data().m_numKeysForChestRoom);
 }
