@@ -36,7 +36,8 @@ class Collider : public Component {
 
     /// The body this collider belongs to, or nullptr.
     Rigidbody* AttachedRigidbody() const;
-    /// World-space bounds as of the last physics sync; empty bounds at the object's position before that.
+    /// World-space bounds as of the last physics sync, grown by the thin collision margin; empty bounds at
+    /// the object's position before the first sync.
     Bounds GetBounds() const;
     ColliderId Id() const { return m_id; }
 

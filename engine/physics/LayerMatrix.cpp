@@ -92,7 +92,7 @@ bool ReadPairs(const Json& json, const char* key, std::vector<std::pair<int, int
 
 }  // namespace
 
-bool LayerMatrix::FromJson(const Json& json, LoadContext& ctx) {
+bool LayerMatrix::FromJson(const Json& json, LoadContext& ctx, bool defineLayers) {
     if (!json.is_object()) {
         ctx.Error("expected an object");
         return false;
@@ -153,7 +153,8 @@ bool LayerMatrix::FromJson(const Json& json, LoadContext& ctx) {
     ok &= ReadPairs(json, "collide", collide, ctx, extra);
     if (!ok) return false;
 
-    for (auto& e : extra) Layers::Define(e.slot, e.name);
+    if (defineLayers)
+        for (auto& e : extra) Layers::Define(e.slot, e.name);
     m_rows.fill(collideByDefault ? 0xffffffffu : 0u);
     for (auto [a, b] : ignore) {
         m_rows[a] &= ~(1u << b);
@@ -174,7 +175,7 @@ const bool s_validator [[maybe_unused]] = [] {
     Assets::RegisterValidator("physics_layers", [](const std::string& id, LoadContext& ctx) {
         Json json;
         LayerMatrix scratch;
-        if (Assets::ReadJson(id, json, ctx)) scratch.FromJson(json, ctx);
+        if (Assets::ReadJson(id, json, ctx)) scratch.FromJson(json, ctx, false);
     });
     return true;
 }();

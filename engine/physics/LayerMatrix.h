@@ -39,8 +39,8 @@ class LayerMatrix {
     uint64_t Version() const { return m_version; }
 
     /// Reads the format above. On any error the matrix is left unchanged and false is returned; errors name
-    /// the JSON path of the bad value.
-    bool FromJson(const Json& json, LoadContext& ctx);
+    /// the JSON path of the bad value. `defineLayers`: also give the file's extra layer names their slots.
+    bool FromJson(const Json& json, LoadContext& ctx, bool defineLayers = true);
 
     /// The project's matrix. On first use it loads the asset "physics/layers" if it exists.
     static LayerMatrix& Global();

@@ -47,14 +47,14 @@ bool ReadMaterial(const std::string& id, PhysicMaterial& out, LoadContext& ctx) 
         detail::ReflectInto<PhysicMaterial>(i);
         return i;
     }();
-    if (!info.ReadFields(&out, json, ctx, {"type"})) return false;
+    bool ok = info.ReadFields(&out, json, ctx, {"type"});
     auto check = [&](const char* field, float v, bool unit) {
         if (std::isfinite(v) && v >= 0 && (!unit || v <= 1)) return true;
         auto s = ctx.Push(field);
         ctx.Error(unit ? "expected a value from 0 to 1" : "expected a value of 0 or more");
         return false;
     };
-    bool ok = check("m_dynamicFriction", out.m_dynamicFriction, false);
+    ok &= check("m_dynamicFriction", out.m_dynamicFriction, false);
     ok &= check("m_staticFriction", out.m_staticFriction, false);
     ok &= check("m_bounciness", out.m_bounciness, true);
     return ok;

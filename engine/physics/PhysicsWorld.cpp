@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -462,14 +463,17 @@ struct PhysicsWorld::Impl {
         // The shape's origin is the hull's centre, so a body built from it balances there.
         Vec3 centroid = hull.centroid;
         auto shape = std::make_unique<btConvexHullShape>();
-        for (const Vec3& v : hull.vertices) shape->addPoint(ToBt((v - centroid) * scale), false);
-        shape->recalcLocalAabb();
-        btVector3 mn, mx;
-        shape->getAabb(btTransform::getIdentity(), mn, mx);
-        float smallest = std::max(ToVec(mx - mn).x, 0.0f);
-        smallest = std::min({smallest, mx.y() - mn.y(), mx.z() - mn.z()});
+        Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+        for (const Vec3& v : hull.vertices) {
+            Vec3 p = (v - centroid) * scale;
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
+            shape->addPoint(ToBt(p), false);
+        }
         // Hull margins sit outside the points: keep them thin so hulls do not float above what they rest on.
-        shape->setMargin(std::clamp(smallest * 0.02f, 1e-4f, 0.01f));
+        Vec3 extent = mx - mn;
+        shape->setMargin(std::clamp(std::min({extent.x, extent.y, extent.z}) * 0.02f, 1e-4f, 0.01f));
+        shape->recalcLocalAabb();
         for (uint32_t e : hull.Edges()) r.wire.push_back((hull.vertices[e] - centroid) * scale);
         r.volume = std::fabs(hull.volume * scale.x * scale.y * scale.z);
         offset = centroid * scale;

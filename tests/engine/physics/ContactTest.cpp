@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Reflection.h"
+#include "tests/engine/physics/PhysicsFixture.h"
+
+using namespace engine;
+using test::HookRecorder;
+
+ENGINE_REGISTER_COMPONENT(test::HookRecorder);
+
+namespace {
+
+class ContactTest : public test::PhysicsTest {
+  protected:
+    int Layer(const char* name) { return Layers::NameToLayer(name); }
+};
+
+TEST_F(ContactTest, ContactEnterArrivesOncePerTouchWithPointAndNormal) {
+    GameObject& ground = Ground();
+    auto& groundLog = ground.AddComponent<HookRecorder>();
+    GameObject& box = DynamicBox("Box", {0, 1.5f, 0});
+    auto& boxLog = box.AddComponent<HookRecorder>();
+
+    Steps(100);
+    ASSERT_EQ(boxLog.Count("contact enter"), 1);
+    ASSERT_EQ(groundLog.Count("contact enter"), 1);
+    EXPECT_EQ(boxLog.Count("contact exit"), 0);
+
+    const Collision& c = boxLog.First("contact enter")->collision;
+    EXPECT_EQ(c.gameObject.Get(), &ground);
+    EXPECT_EQ(c.collider.Get(), ground.GetComponent<BoxCollider>());
+    EXPECT_EQ(c.thisCollider.Get(), box.GetComponent<BoxCollider>());
+    EXPECT_FALSE(c.rigidbody);  // the ground has no body
+    ASSERT_GT(c.ContactCount(), 0);
+    for (const ContactPoint& p : c.contacts) {
+        EXPECT_NEAR(p.point.y, 0.0f, 0.05f);  // on the touching faces
+        EXPECT_LE(std::fabs(p.point.x), 0.51f);
+        EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f);  // from the ground towards the box
+    }
+    // The ground rises towards the falling box: positive relative velocity.
+    EXPECT_GT(c.relativeVelocity.y, 3.0f);
+
+    const Collision& g = groundLog.First("contact enter")->collision;
+    EXPECT_EQ(g.gameObject.Get(), &box);
+    EXPECT_EQ(g.rigidbody.Get(), box.GetComponent<Rigidbody>());
+    ASSERT_GT(g.ContactCount(), 0);
+    EXPECT_NEAR(g.GetContact(0).normal.y, -1.0f, 1e-3f);
+    EXPECT_NEAR(g.relativeVelocity.y, -c.relativeVelocity.y, 1e-4f);
+
+    // Lifting it off ends the touch once; dropping it again is a new touch.
+    box.GetComponent<Rigidbody>()->Teleport({0, 3, 0}, Quat(1, 0, 0, 0));
+    Steps(2);
+    EXPECT_EQ(boxLog.Count("contact exit"), 1);
+    EXPECT_EQ(groundLog.Count("contact exit"), 1);
+    Steps(100);
+    EXPECT_EQ(boxLog.Count("contact enter"), 2);
+}
+
+TEST_F(ContactTest, TriggerEnterAndExitFireWhenAKinematicBodyPassesThrough) {
+    GameObject& zone = StaticBox("Zone", {0, 0, 0}, {2, 2, 2});
+    zone.GetComponent<BoxCollider>()->m_isTrigger = true;
+    auto& zoneLog = zone.AddComponent<HookRecorder>();
+
+    GameObject& mover = DynamicBox("Mover", {-5, 0, 0}, Vec3(0.5f));
+    auto* body = mover.GetComponent<Rigidbody>();
+    body->SetKinematic(true);
+    auto& moverLog = mover.AddComponent<HookRecorder>();
+
+    for (int i = 0; i <= 50; ++i) {
+        body->MovePosition({-5.0f + 0.2f * static_cast<float>(i), 0, 0});
+        Steps(1);
+    }
+    EXPECT_EQ(zoneLog.Count("trigger enter"), 1);
+    EXPECT_EQ(zoneLog.Count("trigger exit"), 1);
+    EXPECT_EQ(moverLog.Count("trigger enter"), 1);
+    EXPECT_EQ(moverLog.Count("trigger exit"), 1);
+    EXPECT_EQ(zoneLog.Count("contact enter"), 0);
+    EXPECT_EQ(zoneLog.First("trigger enter")->other, "Mover");
+    EXPECT_EQ(moverLog.First("trigger exit")->other, "Zone");
+    EXPECT_EQ(zoneLog.entries.front().hook, "trigger enter");
+    // A trigger pushes nothing.
+    EXPECT_NEAR(mover.GetTransform().Position().y, 0.0f, 1e-6f);
+}
+
+// Contacts arrive whatever moves and whatever is hit, wherever the layers let the pair touch.
+TEST_F(ContactTest, ContactsArriveForEveryKindOfMoverAndTarget) {
+    enum class Kind { Dynamic, Kinematic, Bodyless };
+    struct Case {
+        Kind mover, target;
+    };
+    const Case cases[] = {{Kind::Dynamic, Kind::Bodyless},   {Kind::Dynamic, Kind::Kinematic},
+                          {Kind::Kinematic, Kind::Bodyless}, {Kind::Kinematic, Kind::Kinematic},
+                          {Kind::Bodyless, Kind::Bodyless},  {Kind::Bodyless, Kind::Kinematic},
+                          {Kind::Bodyless, Kind::Dynamic}};
+    Physics::SetGravity(Vec3(0));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        GameObject& target = StaticBox("Target", {0, 0, 0}, Vec3(1));
+        if (c.target != Kind::Bodyless)
+            target.AddComponent<Rigidbody>().m_isKinematic = c.target == Kind::Kinematic;
+        auto& targetLog = target.AddComponent<HookRecorder>();
+        GameObject& mover = StaticBox("Mover", {-3, 0, 0}, Vec3(1));
+        Rigidbody* body = nullptr;
+        if (c.mover != Kind::Bodyless) {
+            body = &mover.AddComponent<Rigidbody>();
+            body->m_isKinematic = c.mover == Kind::Kinematic;
+        }
+        auto& moverLog = mover.AddComponent<HookRecorder>();
+        Steps(3);  // apart at first
+        EXPECT_EQ(moverLog.Count("contact enter"), 0);
+
+        for (int i = 0; i < 30 && moverLog.Count("contact enter") == 0; ++i) {
+            Vec3 p = mover.GetTransform().Position() + Vec3(0.1f, 0, 0);
+            if (c.mover == Kind::Dynamic)
+                body->SetVelocity({5, 0, 0});
+            else if (c.mover == Kind::Kinematic)
+                body->MovePosition(p);
+            else
+                mover.GetTransform().SetPosition(p);
+            Steps(1);
+        }
+        EXPECT_EQ(moverLog.Count("contact enter"), 1);
+        EXPECT_EQ(targetLog.Count("contact enter"), 1);
+        Destroy(target);
+        Destroy(mover);
+        Steps(1);
+    }
+}
+
+TEST_F(ContactTest, LayerMatrixKeepsAPairApartAndALayerChangeActsOnTheNextStep) {
+    const int player = Layer("Player"), sliced = Layer("SlicedPart");
+    Physics::IgnoreLayerCollision(player, sliced);
+
+    GameObject& floor = Ground();
+    floor.SetLayer(player);
+    GameObject& ghost = DynamicBox("Ghost", {-3, 1, 0});
+    ghost.SetLayer(sliced);
+    GameObject& box = DynamicBox("Box", {3, 1, 0});
+    auto& boxLog = box.AddComponent<HookRecorder>();
+    Steps(60);
+    EXPECT_LT(ghost.GetTransform().Position().y, -2.0f);  // fell through the floor
+    EXPECT_NEAR(box.GetTransform().Position().y, 0.5f, 0.02f);
+    ASSERT_EQ(boxLog.Count("contact enter"), 1);
+
+    box.SetLayer(sliced);
+    Steps(1);
+    EXPECT_EQ(boxLog.Count("contact exit"), 1);
+    EXPECT_LT(box.GetComponent<Rigidbody>()->Velocity().y, -0.1f);
+
+    // And back: the matrix change itself also applies on the next step.
+    Physics::IgnoreLayerCollision(player, sliced, false);
+    ghost.GetComponent<Rigidbody>()->Teleport({-3, 1, 0}, Quat(1, 0, 0, 0));
+    Steps(60);
+    EXPECT_NEAR(ghost.GetTransform().Position().y, 0.5f, 0.02f);
+}
+
+TEST_F(ContactTest, PartsOfOneBodyOnDifferentLayersCollideByTheirOwnLayer) {
+    const int player = Layer("Player"), sword = Layer("Sword");
+    Physics::IgnoreLayerCollision(player, sword);
+    GameObject& floor = Ground();
+    floor.SetLayer(player);
+    // A body of two handles and a long blade between them, the blade on a layer the floor ignores.
+    GameObject& body = GameObject::Create("Body");
+    body.GetTransform().SetPosition({0, 2, 0});
+    GameObject& blade = GameObject::Create("Blade", body.GetTransform());
+    blade.SetLayer(sword);
+    blade.AddComponent<BoxCollider>().m_size = {1, 3, 1};
+    GameObject* handle = nullptr;
+    for (float x : {-3.0f, 3.0f}) {
+        handle = &GameObject::Create("Handle", body.GetTransform());
+        handle->GetTransform().SetLocalPosition({x, 0, 0});
+        handle->AddComponent<BoxCollider>();
+    }
+    body.AddComponent<Rigidbody>();
+    auto& log = body.AddComponent<HookRecorder>();
+    Steps(80);
+    // The handles rest on the floor; the blade reaches through it.
+    EXPECT_NEAR(body.GetTransform().Position().y, 0.5f, 0.03f);
+    EXPECT_LT(blade.GetComponent<BoxCollider>()->GetBounds().Min().y, -0.9f);
+    // The body's object hears its parts' contacts.
+    ASSERT_GE(log.Count("contact enter"), 1);
+    EXPECT_EQ(log.First("contact enter")->collision.thisCollider->GetGameObject().Name(), "Handle");
+    EXPECT_NEAR(handle->GetTransform().Position().y, body.GetTransform().Position().y, 1e-4f);
+}
+
+TEST_F(ContactTest, BodylessColliderMovedByItsTransformReportsContactsAndExit) {
+    GameObject& wall = StaticBox("Wall", {0, 0, 0}, {1, 4, 4});
+    auto& wallLog = wall.AddComponent<HookRecorder>();
+    GameObject& blade = StaticBox("Blade", {-2, 0, 0}, {0.1f, 1, 0.1f});
+    auto& bladeLog = blade.AddComponent<HookRecorder>();
+    Steps(3);
+    blade.GetTransform().SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(bladeLog.Count("contact enter"), 1);
+    EXPECT_EQ(wallLog.Count("contact enter"), 1);
+    Steps(100);  // resting inside: still one touch, even after both fall asleep
+    EXPECT_EQ(bladeLog.Count("contact enter"), 1);
+    EXPECT_EQ(bladeLog.Count("contact exit"), 0);
+    blade.GetTransform().SetPosition({-2, 0, 0});
+    Steps(1);
+    EXPECT_EQ(bladeLog.Count("contact exit"), 1);
+    EXPECT_EQ(wallLog.Count("contact exit"), 1);
+}
+
+// Destroys the object it touches, and switches its own object off.
+class Smasher : public Component {
+  public:
+    int enters = 0;
+
+  protected:
+    void OnContactEnter(const Collision& c) override {
+        ++enters;
+        if (GameObject* other = c.gameObject.Get()) Destroy(*other);
+        GetGameObject().SetActive(false);
+    }
+};
+
+TEST_F(ContactTest, DestroyingOrDeactivatingInsideAContactCallbackIsSafe) {
+    Ground();
+    std::vector<GameObject*> victims;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& v = DynamicBox("Victim", {static_cast<float>(i) * 1.5f, 0.5f, 0});
+        v.AddComponent<HookRecorder>();
+        victims.push_back(&v);
+        GameObject& s = DynamicBox("Smasher", {static_cast<float>(i) * 1.5f, 1.6f, 0});
+        s.AddComponent<Smasher>();
+        s.AddComponent<HookRecorder>();
+    }
+    Steps(60);
+    std::vector<Smasher*> smashers;
+    scene().FindObjectsOfType(smashers, true);
+    ASSERT_EQ(smashers.size(), 5u);
+    for (Smasher* s : smashers) {
+        EXPECT_EQ(s->enters, 1);
+        EXPECT_FALSE(s->GetGameObject().ActiveInHierarchy());
+        // The recorder beside the smasher ran before or after it, never on a dead object.
+        EXPECT_LE(s->GetComponent<HookRecorder>()->Count("contact enter"), 1);
+    }
+    std::vector<HookRecorder*> survivors;
+    scene().FindObjectsOfType(survivors, true);
+    EXPECT_EQ(survivors.size(), 5u);  // the victims are gone
+    EXPECT_EQ(world().Stats().bodies, 0);
+}
+
+TEST_F(ContactTest, ADisabledColliderEndsItsPairsWithoutExitAndTouchesAgainWhenEnabled) {
+    GameObject& zone = StaticBox("Zone", {0, 0, 0}, Vec3(2));
+    zone.GetComponent<BoxCollider>()->m_isTrigger = true;
+    auto& log = zone.AddComponent<HookRecorder>();
+    GameObject& inside = StaticBox("Inside", {0, 0, 0}, Vec3(0.5f));
+    Steps(2);
+    ASSERT_EQ(log.Count("trigger enter"), 1);
+    inside.GetComponent<BoxCollider>()->SetEnabled(false);
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger exit"), 0);
+    inside.GetComponent<BoxCollider>()->SetEnabled(true);
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger enter"), 2);
+    // Hooks reach only enabled components.
+    log.SetEnabled(false);
+    inside.GetTransform().SetPosition({5, 0, 0});
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger exit"), 0);
+}
+
+}  // namespace
