@@ -49,9 +49,13 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
         .Field("m_material", &ParticleSystem::m_material);
 }
 
+void ParticleSystem::OnStart() {
+    if (m_playOnAwake) Play();
+}
+
 void ParticleSystem::OnEnable() {
     RenderComponent::OnEnable();
-    if (m_playOnAwake) Play();
+    if (m_playOnAwake && HasStarted()) Play();
 }
 
 void ParticleSystem::OnUpdate() {
@@ -126,28 +130,7 @@ void ParticleSystem::Spawn() {
 
 void ParticleSystem::Simulate(float dt) {
     if (dt < 0) dt = 0;
-    if (m_emitting) {
-        m_cycleTime += dt;
-        m_emitAccumulator += std::max(0.0f, m_rateOverTime) * dt;
-        int n = static_cast<int>(m_emitAccumulator);
-        m_emitAccumulator -= static_cast<float>(n);
-        Emit(n);
-        if (m_burstDone.size() != m_bursts.size()) m_burstDone.assign(m_bursts.size(), false);
-        for (size_t i = 0; i < m_bursts.size(); ++i)
-            if (!m_burstDone[i] && m_cycleTime >= m_bursts[i].m_time) {
-                m_burstDone[i] = true;
-                Emit(m_bursts[i].m_count);
-            }
-        float duration = std::max(1e-3f, m_duration);
-        if (m_cycleTime >= duration) {
-            if (m_looping) {
-                m_cycleTime = std::fmod(m_cycleTime, duration);
-                m_burstDone.assign(m_bursts.size(), false);
-            } else {
-                m_emitting = false;
-            }
-        }
-    }
+    // Age and move the living first: particles born in this step start at age 0.
     Vec3 gravity = Vec3(0, -9.81f, 0) * m_gravityModifier;
     if (m_simulationSpace == SimulationSpace::Local)
         gravity = GetTransform().InverseTransformDirection(gravity);
@@ -162,6 +145,33 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
         ++i;
+    }
+    if (!m_emitting) return;
+    m_cycleTime += dt;
+    m_emitAccumulator += std::max(0.0f, m_rateOverTime) * dt;
+    int n = static_cast<int>(m_emitAccumulator);
+    m_emitAccumulator -= static_cast<float>(n);
+    Emit(n);
+    if (m_burstDone.size() != m_bursts.size()) m_burstDone.assign(m_bursts.size(), false);
+    for (size_t i = 0; i < m_bursts.size(); ++i)
+        if (!m_burstDone[i] && m_cycleTime >= m_bursts[i].m_time) {
+            m_burstDone[i] = true;
+            Emit(m_bursts[i].m_count);
+        }
+    float duration = std::max(1e-3f, m_duration);
+    if (m_cycleTime >= duration) {
+        if (m_looping) {
+            m_cycleTime = std::fmod(m_cycleTime, duration);
+            m_burstDone.assign(m_bursts.size(), false);
+            // Bursts at the start of the next cycle go out now, not one step late.
+            for (size_t i = 0; i < m_bursts.size(); ++i)
+                if (m_cycleTime >= m_bursts[i].m_time) {
+                    m_burstDone[i] = true;
+                    Emit(m_bursts[i].m_count);
+                }
+        } else {
+            m_emitting = false;
+        }
     }
 }
 

@@ -69,6 +69,9 @@ class ParticleSystem : public RenderComponent {
     Bounds WorldBounds() const override;
 
   protected:
+    /// With m_playOnAwake it plays on its first frame (so code may set fields right after adding it) and
+    /// again whenever it is re-enabled.
+    void OnStart() override;
     void OnEnable() override;
     void OnUpdate() override;
 

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+class EffectsTest : public test::RenderTest {
+  protected:
+    void SetUp() override { Random::Seed(42); }
+    void TearDown() override { Time::SetTimeScale(1); }
+    ParticleSystem& MakeParticles() {
+        auto& ps = GameObject::Create("Particles").AddComponent<ParticleSystem>();
+        ps.m_playOnAwake = false;  // before its first frame, so it never starts by itself
+        return ps;
+    }
+};
+
+TEST_F(EffectsTest, BurstLivesItsLifetimeThenTheSystemDies) {
+    auto& ps = MakeParticles();
+    ps.m_playOnAwake = false;
+    ps.m_looping = false;
+    ps.m_rateOverTime = 0;
+    ps.m_duration = 0.5f;
+    ps.m_startLifetime = {1, 1};
+    ps.m_bursts = {{0.0f, 20}, {0.25f, 5}};
+    EXPECT_FALSE(ps.IsAlive());
+    ps.Play();
+    EXPECT_EQ(ps.ParticleCount(), 20);
+    ps.Simulate(0.3f);
+    EXPECT_EQ(ps.ParticleCount(), 25);
+    ps.Simulate(0.3f);
+    EXPECT_FALSE(ps.IsPlaying()) << "a non-looping cycle ends";
+    EXPECT_TRUE(ps.IsAlive()) << "its particles still live";
+    ps.Simulate(0.45f);
+    EXPECT_EQ(ps.ParticleCount(), 5) << "the first burst is 1.05 s old";
+    ps.Simulate(0.3f);
+    EXPECT_FALSE(ps.IsAlive());
+}
+
+TEST_F(EffectsTest, ContinuousEmissionLoopsUntilStopped) {
+    auto& ps = MakeParticles();
+    ps.m_rateOverTime = 100;
+    ps.m_startLifetime = {10, 10};
+    ps.m_maxParticles = 150;
+    ps.Play();
+    for (int i = 0; i < 10; ++i) ps.Simulate(0.1f);
+    EXPECT_EQ(ps.ParticleCount(), 100);
+    ps.Simulate(1.0f);
+    EXPECT_EQ(ps.ParticleCount(), 150) << "capped at m_maxParticles";
+    EXPECT_TRUE(ps.IsPlaying());
+    ps.Stop();
+    ps.Simulate(0.5f);
+    EXPECT_EQ(ps.ParticleCount(), 150);
+    ps.Stop(true);
+    EXPECT_FALSE(ps.IsAlive());
+}
+
+TEST_F(EffectsTest, GravityAndSpeedMoveParticles) {
+    auto& ps = MakeParticles();
+    ps.m_playOnAwake = false;
+    ps.m_shape = ParticleShape::Cone;
+    ps.m_angle = 0;
+    ps.m_radius = 0;
+    ps.m_startSpeed = {2, 2};
+    ps.m_gravityModifier = 1;
+    ps.m_startLifetime = {5, 5};
+    ps.GetTransform().SetPosition({0, 10, 0});
+    ps.Emit(1);
+    ps.Simulate(1.0f);
+    Bounds b = ps.WorldBounds();
+    // Along +Z at 2 m/s, falling under gravity (one explicit Euler step of 1 s).
+    EXPECT_NEAR(b.center.z, 2.0f, 1e-3f);
+    EXPECT_NEAR(b.center.y, 10 - 9.81f, 1e-3f);
+}
+
+TEST_F(EffectsTest, PlayAtMovesAndRestarts) {
+    auto& ps = MakeParticles();
+    ps.m_playOnAwake = false;
+    ps.m_bursts = {{0.0f, 3}};
+    ps.PlayAt({4, 5, 6});
+    EXPECT_EQ(ps.GetTransform().Position(), Vec3(4, 5, 6));
+    EXPECT_EQ(ps.ParticleCount(), 3);
+    ps.PlayAt({0, 0, 0});
+    EXPECT_EQ(ps.ParticleCount(), 6);
+}
+
+TEST_F(EffectsTest, TrailPointsExpireAndIgnoreTimeScaleWhenAsked) {
+    UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& go = GameObject::Create("Mover");
+    auto& trail = go.AddComponent<TrailRenderer>();
+    trail.m_time = 0.5f;
+    for (int i = 0; i < 20; ++i) {
+        go.GetTransform().SetPosition({i * 0.2f, 0, 0});
+        Frames(1);
+    }
+    // 0.5 s at 60 fps keeps about 30 frames; 20 frames in, all points are young.
+    EXPECT_EQ(trail.PointCount(), 20);
+    Frames(40);  // standing still: no new points, the old ones age out (the head stays)
+    EXPECT_LE(trail.PointCount(), 1);
+
+    auto moveFrames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            go.GetTransform().Translate({0.2f, 0, 0});
+            Frames(1);
+        }
+    };
+    Time::SetTimeScale(0);
+    trail.m_ignoreTimeScale = true;
+    moveFrames(5);
+    EXPECT_GE(trail.PointCount(), 5);
+    Frames(40);
+    EXPECT_LE(trail.PointCount(), 1) << "unscaled time ages points even when the game is paused";
+
+    trail.m_ignoreTimeScale = false;
+    trail.Clear();
+    moveFrames(5);
+    Frames(40);
+    EXPECT_EQ(trail.PointCount(), 5) << "scaled time stands still at time scale 0";
+}
+
+TEST_F(EffectsTest, LineWidthsShapeTheStrip) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& line = GameObject::Create("Line").AddComponent<LineRenderer>();
+    line.m_positions = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}};
+    line.m_startWidth = 1;
+    line.m_endWidth = 0;
+    Frames(1);
+    ASSERT_EQ(dev.Draws().size(), 1u);
+    EXPECT_EQ(dev.Draws()[0].indexCount, 12u) << "two segments, two triangles each";
+    line.m_numCapVertices = 4;
+    Frames(1);
+    EXPECT_EQ(dev.Draws()[0].indexCount, 12u + 2 * 5 * 3) << "two fans of five triangles";
+    line.m_positions.resize(1);
+    Frames(1);
+    EXPECT_TRUE(dev.Draws().empty()) << "one point draws nothing";
+}
+
+TEST_F(EffectsTest, SpritesBillboardsAndTextDrawTransparent) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto sprite = Sprite::FromTexture(Texture::FromImage(Image(64, 32, {255, 255, 255, 255})));
+    auto& sr = GameObject::Create("Sprite").AddComponent<SpriteRenderer>();
+    sr.m_sprite = sprite;
+    sr.m_color = {1, 0, 0, 1};
+    EXPECT_NEAR(sr.WorldBounds().extents.x, 0.32f, 0.01f) << "64 px at 100 px per unit";
+    GameObject::Create("Billboard").AddComponent<Billboard>();
+    auto& text = GameObject::Create("Text").AddComponent<WorldText>();
+    text.m_text = "Hi";
+    Frames(1);
+    ASSERT_EQ(dev.Draws().size(), 3u);
+    for (auto& d : dev.Draws()) EXPECT_EQ(d.state.blend, BlendMode::Alpha);
+    EXPECT_GT(text.Size().x, 0.3f);
+}
+
+}  // namespace

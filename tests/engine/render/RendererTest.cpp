@@ -1,0 +1,225 @@
+// The renderer's CPU side against the recording back end: what gets drawn, in which order, how often
+// state changes.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Draw2D.h"
+
+using namespace engine;
+
+namespace {
+
+Vec3 DrawPosition(const RecordingDevice::Draw& d) {
+    return Vec3(d.object.model[3]);
+}
+
+std::vector<RecordingDevice::Draw> MeshDraws(const RecordingDevice& dev) {
+    std::vector<RecordingDevice::Draw> out;
+    for (auto& d : dev.Draws())
+        if (d.mesh && d.indexCount > 0 && d.state.depthTest) out.push_back(d);
+    return out;
+}
+
+using RendererTest = test::RenderTest;
+
+TEST_F(RendererTest, OpaqueDrawsAreGroupedByMaterial) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -20});
+    MaterialPtr mats[3] = {Unlit({1, 0, 0}), Unlit({0, 1, 0}), Unlit({0, 0, 1})};
+    for (int i = 0; i < 30; ++i)
+        MakeMesh(PrimitiveType::Cube, {float(i % 6) - 3, float(i / 6) - 2, 0}, mats[i % 3]);
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 30u);
+    // Each material's draws are contiguous, so each material is bound once.
+    int runs = 1;
+    for (size_t i = 1; i < draws.size(); ++i) runs += draws[i].materialId != draws[i - 1].materialId;
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(renderer->LastFrameStats().materialChanges, 3);
+    EXPECT_EQ(renderer->LastFrameStats().drawCalls, 30);
+}
+
+TEST_F(RendererTest, TransparentDrawsGoBackToFrontAfterOpaque) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, 0});
+    auto glass = Unlit({1, 1, 1, 0.5f});
+    glass->blend = BlendMode::Alpha;
+    for (float z : {2.0f, 8.0f, 5.0f}) MakeMesh(PrimitiveType::Quad, {0, 0, z}, glass);
+    MakeMesh(PrimitiveType::Cube, {0, 0, 20}, Unlit({1, 0, 0}));
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 4u);
+    EXPECT_EQ(DrawPosition(draws[0]).z, 20) << "opaque first";
+    EXPECT_EQ(DrawPosition(draws[1]).z, 8);
+    EXPECT_EQ(DrawPosition(draws[2]).z, 5);
+    EXPECT_EQ(DrawPosition(draws[3]).z, 2);
+    EXPECT_FALSE(draws[1].state.depthWrite);
+    EXPECT_EQ(draws[1].state.blend, BlendMode::Alpha);
+}
+
+TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
+    auto& dev = UseRecording();
+    Camera& cam = MakeCamera({0, 0, 0});
+    MakeMesh(PrimitiveType::Cube, {0, 0, 5}, Unlit({1, 0, 0}), "Ahead");
+    MakeMesh(PrimitiveType::Cube, {0, 0, -5}, Unlit({1, 0, 0}), "Behind");
+    MakeMesh(PrimitiveType::Cube, {0, 0, 5000}, Unlit({1, 0, 0}), "PastFar");
+    auto& hidden = MakeMesh(PrimitiveType::Cube, {1, 0, 5}, Unlit({1, 0, 0}), "OtherLayer");
+    hidden.GetGameObject().SetLayer(5);
+    cam.m_cullingMask = LayerMask(~(1u << 5));
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(DrawPosition(draws[0]), Vec3(0, 0, 5));
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 2);
+}
+
+TEST_F(RendererTest, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& a = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 0, 0}));
+    auto& b = MakeMesh(PrimitiveType::Sphere, {2, 0, 0}, Unlit({1, 0, 0}));
+    a.SetEnabled(false);
+    b.GetGameObject().SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    a.SetEnabled(true);
+    b.GetGameObject().SetActive(true);
+    Frames(1);
+    EXPECT_EQ(MeshDraws(dev).size(), 2u);
+    Destroy(a.GetGameObject());
+    Frames(2);
+    EXPECT_EQ(MeshDraws(dev).size(), 1u);
+}
+
+TEST_F(RendererTest, MaterialInstanceChangesOneRendererOnly) {
+    UseRecording();
+    auto shared = Unlit({1, 1, 1});
+    auto& a = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, shared);
+    auto& b = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, shared);
+    MaterialPtr mine = a.MaterialInstance();
+    mine->color = {1, 0, 0};
+    EXPECT_EQ(a.MaterialInstance(), mine) << "kept after the first call";
+    EXPECT_EQ(b.GetMaterial(), shared);
+    EXPECT_EQ(shared->color, Color(1, 1, 1));
+    EXPECT_NE(mine->Id(), shared->Id());
+}
+
+TEST_F(RendererTest, InstanceColourReachesTheDrawWithoutANewMaterial) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto shared = Unlit({1, 1, 1});
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, shared).SetColor({0, 1, 0});
+    MakeMesh(PrimitiveType::Cube, {1, 0, 0}, shared);
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].materialId, draws[1].materialId);
+    EXPECT_EQ(renderer->LastFrameStats().materialChanges, 1);
+    bool green =
+        draws[0].object.instanceColor == Color(0, 1, 0) || draws[1].object.instanceColor == Color(0, 1, 0);
+    EXPECT_TRUE(green);
+}
+
+TEST_F(RendererTest, MeshesUploadAgainOnlyWhenChanged) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto mesh = std::make_shared<Mesh>(CreateCubeMesh());
+    mesh->MarkChanged();
+    auto& r = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 1, 1}));
+    r.m_mesh = mesh;
+    Frames(1);
+    int uploads = dev.MeshUploads();
+    Frames(3);
+    EXPECT_EQ(dev.MeshUploads() - uploads, 0) << "same version, no upload (only transient data)";
+    mesh->positions[0] += Vec3(0.1f);
+    mesh->MarkChanged();
+    Frames(1);
+    EXPECT_EQ(dev.MeshUploads() - uploads, 1);
+}
+
+TEST_F(RendererTest, InvalidMeshIsSkippedWithALogLine) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->name = "broken";
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->subMeshes = {SubMesh{{0, 1, 7}}};
+    mesh->MarkChanged();
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 1, 1})).m_mesh = mesh;
+    LogCapture log;
+    Frames(1);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    EXPECT_TRUE(log.Contains("broken"));
+}
+
+TEST_F(RendererTest, OverlaysDrawAfterCamerasInOrder) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 1, 1}));
+    DrawList2D back, front;
+    back.AddRect({0, 0, 10, 10}, Color::White());
+    front.AddRect({0, 0, 10, 10}, Color::White());
+    front.AddRect({20, 0, 10, 10}, Color::White());
+    renderer->SubmitOverlay(std::move(front), 5);
+    renderer->SubmitOverlay(std::move(back), -1);
+    Frames(1);
+    auto& draws = dev.Draws();
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_TRUE(draws[0].state.depthTest) << "the cube";
+    EXPECT_EQ(draws[1].indexCount, 6u) << "order -1 first";
+    EXPECT_EQ(draws[2].indexCount, 12u) << "two rects, one command";
+    Frames(1);
+    EXPECT_EQ(dev.Draws().size(), 1u) << "overlays last one frame";
+}
+
+TEST_F(RendererTest, ScreenshotWithoutAGpuFails) {
+    UseRecording();
+    Frames(1);
+    LogCapture log;
+    EXPECT_FALSE(renderer->SaveScreenshot(testing::TempDir() + "/none.png"));
+    EXPECT_TRUE(log.Contains("no GPU"));
+    EXPECT_FALSE(std::filesystem::exists(testing::TempDir() + "/none.png"));
+}
+
+TEST_F(RendererTest, ManualRenderOfADisabledCameraRunsItsPostRenderHook) {
+    auto& dev = UseRecording();
+    Camera& cam = MakeCamera({0, 0, -10});
+    cam.SetEnabled(false);
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 1, 1}));
+    int posts = 0;
+    auto c = cam.onPostRender.Connect([&](Camera&) { ++posts; });
+    Frames(1);
+    EXPECT_EQ(posts, 0);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    cam.Render();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(MeshDraws(dev).size(), 1u);
+}
+
+TEST(DrawList2DTest, MergesAndSplitsCommandsAndClips) {
+    DrawList2D list;
+    auto tex = Texture::FromImage(Image(2, 2));
+    list.AddRect({0, 0, 1, 1}, Color::White());
+    list.AddRect({1, 0, 1, 1}, Color::White());
+    list.AddRect({2, 0, 1, 1}, Color::White(), tex);
+    list.PushClipRect({0, 0, 50, 50});
+    list.PushClipRect({25, 25, 100, 100});
+    list.AddRect({30, 30, 5, 5}, Color::White(), tex);
+    ASSERT_EQ(list.Commands().size(), 3u);
+    EXPECT_EQ(list.Commands()[0].indexCount, 12u);
+    EXPECT_EQ(list.Commands()[2].clipRect, (Rect{25, 25, 25, 25})) << "nested clips intersect";
+    list.PopClipRect();
+    list.PushClipRect({100, 100, 10, 10});  // outside the outer clip: nothing can show
+    list.AddRect({100, 100, 5, 5}, Color::White());
+    EXPECT_EQ(list.Commands().size(), 3u);
+    list.PopClipRect();
+    list.PopClipRect();
+    list.PopClipRect();  // one pop too many is harmless
+    const Vertex2D verts[3] = {};
+    const uint32_t bad[3] = {0, 1, 9};
+    list.AddTriangles(verts, bad, nullptr);
+    EXPECT_EQ(list.Indices().size(), 24u) << "out-of-range indices are refused";
+}
+
+}  // namespace
