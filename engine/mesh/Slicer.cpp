@@ -90,6 +90,25 @@ struct PosHash {
     }
 };
 
+// Per-triangle output goes through raw cursors into buffers sized for the worst case.
+inline void Put(uint32_t*& p, uint32_t a, uint32_t b, uint32_t c) {
+    p[0] = a;
+    p[1] = b;
+    p[2] = c;
+    p += 3;
+}
+
+inline void Push(std::vector<uint32_t>& v, uint32_t a, uint32_t b, uint32_t c) {
+    v.push_back(a);
+    v.push_back(b);
+    v.push_back(c);
+}
+inline void Push(std::vector<uint32_t>& v, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
+                 uint32_t f) {
+    Push(v, a, b, c);
+    Push(v, d, e, f);
+}
+
 PosKey KeyOf(Vec3 p) {
     PosKey k;
     p += Vec3(0.0f);  // -0 and +0 are the same point
@@ -107,6 +126,7 @@ struct Node {
     double x, y;
     uint32_t id;  // weld id
     uint32_t prev, next;
+    bool removed;
 };
 
 double Orient(const Node& a, const Node& b, const Node& c) {
@@ -138,7 +158,7 @@ class Triangulator {
         for (size_t k = 0; k < n; ++k) {
             uint32_t i = first + uint32_t(k);
             nodes.push_back({pts[ids[k]].x, pts[ids[k]].y, ids[k], k == 0 ? first + uint32_t(n - 1) : i - 1,
-                             k + 1 == n ? first : i + 1});
+                             k + 1 == n ? first : i + 1, false});
         }
         return first;
     }
@@ -165,7 +185,20 @@ class Triangulator {
     }
 
     /// Appends triangles (weld ids, counter-clockwise) of the ring through `start` with `count` nodes.
-    void Clip(uint32_t start, size_t count, std::vector<uint32_t>& out) {
+    /// `flat` is the turn below which a corner counts as straight (cut outlines have many collinear points).
+    void Clip(uint32_t start, size_t count, double flat, std::vector<uint32_t>& out) {
+        // Only reflex corners can lie inside an ear (a straight run cannot enter and leave it), and clipping
+        // never turns a convex corner reflex, so the candidates are gathered once: convex outlines clip in
+        // linear time.
+        m_flat = flat;
+        m_reflex.clear();
+        uint32_t p = start;
+        do {
+            nodes[p].removed = false;
+            if (Orient(nodes[nodes[p].prev], nodes[p], nodes[nodes[p].next]) < -flat) m_reflex.push_back(p);
+            p = nodes[p].next;
+        } while (p != start);
+
         uint32_t ear = start, stop = start;
         while (count > 3) {
             if (IsEar(ear)) {
@@ -180,7 +213,7 @@ class Triangulator {
                 // convex corner anyway so the loop always ends.
                 uint32_t best = ear;
                 double bestArea = -std::numeric_limits<double>::infinity();
-                uint32_t p = ear;
+                p = ear;
                 do {
                     double a = Orient(nodes[nodes[p].prev], nodes[p], nodes[nodes[p].next]);
                     if (a > bestArea) bestArea = a, best = p;
@@ -196,26 +229,56 @@ class Triangulator {
   private:
     uint32_t Emit(uint32_t ear, std::vector<uint32_t>& out) {
         Node& n = nodes[ear];
-        out.insert(out.end(), {nodes[n.prev].id, n.id, nodes[n.next].id});
+        Push(out, nodes[n.prev].id, n.id, nodes[n.next].id);
         nodes[n.prev].next = n.next;
         nodes[n.next].prev = n.prev;
+        n.removed = true;
         return n.next;
     }
 
-    bool IsEar(uint32_t bi) const {
+    bool IsEar(uint32_t bi) {
         const Node& b = nodes[bi];
         const Node& a = nodes[b.prev];
         const Node& c = nodes[b.next];
         if (Orient(a, b, c) <= 0) return false;
         double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
         double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
-        for (uint32_t pi = c.next; pi != b.prev; pi = nodes[pi].next) {
+        for (size_t k = 0; k < m_reflex.size();) {
+            uint32_t pi = m_reflex[k];
             const Node& p = nodes[pi];
+            if (p.removed || Orient(nodes[p.prev], p, nodes[p.next]) >= -m_flat) {
+                m_reflex[k] = m_reflex.back();  // clipped or turned convex: never a candidate again
+                m_reflex.pop_back();
+                continue;
+            }
+            ++k;
+            if (pi == bi || pi == b.prev || pi == b.next) continue;
             if (p.x < minX || p.x > maxX || p.y < minY || p.y > maxY) continue;
-            if (SamePlace(p, a) || SamePlace(p, b) || SamePlace(p, c)) continue;
+            // A second node at a corner (a pinch where two loops touch, or a bridge end) blocks the ear only
+            // when one of its edges leaves that corner into the triangle.
+            if (SamePlace(p, a)) {
+                if (EntersCorner(p, a, b, c)) return false;
+                continue;
+            }
+            if (SamePlace(p, b)) {
+                if (EntersCorner(p, b, c, a)) return false;
+                continue;
+            }
+            if (SamePlace(p, c)) {
+                if (EntersCorner(p, c, a, b)) return false;
+                continue;
+            }
             if (InTriangle(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y)) return false;
         }
         return true;
+    }
+
+    /// Whether an edge of `p`, which sits on the triangle's corner `x` (then y, z counter-clockwise), points
+    /// strictly into the triangle.
+    bool EntersCorner(const Node& p, const Node& x, const Node& y, const Node& z) const {
+        for (const Node* q : {&nodes[p.next], &nodes[p.prev]})
+            if (Orient(x, y, *q) > 0 && Orient(x, z, *q) < 0) return true;
+        return false;
     }
 
     /// Whether the diagonal from node a towards point b starts inside the polygon.
@@ -286,6 +349,9 @@ class Triangulator {
         }
         return m;
     }
+
+    std::vector<uint32_t> m_reflex;  // ring nodes that may block an ear
+    double m_flat = 0;
 };
 
 struct LoopRef {
@@ -310,6 +376,8 @@ struct detail::SlicerScratch {
     std::vector<float> dist;
     std::vector<int8_t> side;
     std::vector<uint32_t> lowerMap, upperMap;
+    std::vector<uint32_t> upperBuf, lowerBuf;  // one sub-mesh's output triangles
+    size_t expectedCuts = 64;
 
     FlatIndexMap<uint64_t, EdgeHash> cutMap;  // original edge -> cut index
     std::vector<uint32_t> cutLower, cutUpper, cutWeld;
@@ -360,21 +428,23 @@ class Cut {
 
     /// False when all triangles end up on one side.
     bool Run(std::string& error) {
-        if (!Classify()) return false;
+        switch (Classify()) {
+            case Sides::Both:
+                break;
+            case Sides::One:
+                return false;
+            case Sides::NotFinite:
+                error = "a vertex position is not finite";
+                return false;
+        }
         size_t subCount = m_mesh.subMeshes.size();
         ResetHull(m_upper, m_mesh.name + "_upper", subCount + (m_options.addCap ? 1 : 0));
         ResetHull(m_lower, m_mesh.name + "_lower", subCount + (m_options.addCap ? 1 : 0));
         size_t v = m_p.size();
-        for (Mesh* h : {&m_upper, &m_lower}) {
-            h->positions.reserve(v);
-            if (m_hasN) h->normals.reserve(v);
-            if (m_hasUV) h->uvs.reserve(v);
-            if (m_hasC) h->colors.reserve(v);
-        }
-        m_s.lowerMap.assign(v, kNone);
-        m_s.upperMap.assign(v, kNone);
-        m_s.cutMap.Reset(64);
-        m_s.weldMap.Reset(64);
+        CopyVertices();
+        // Sized from the previous cut: repeated cuts of similar meshes then never grow the tables.
+        m_s.cutMap.Reset(m_s.expectedCuts);
+        m_s.weldMap.Reset(m_s.expectedCuts);
         m_s.cutLower.clear();
         m_s.cutUpper.clear();
         m_s.cutWeld.clear();
@@ -383,21 +453,38 @@ class Cut {
         m_s.planeEdges.clear();
 
         size_t upperTris = 0, lowerTris = 0;
+        const int8_t* side = m_s.side.data();
+        const uint32_t* upMap = m_s.upperMap.data();
+        const uint32_t* loMap = m_s.lowerMap.data();
         for (size_t si = 0; si < subCount; ++si) {
             const auto& idx = m_mesh.subMeshes[si].indices;
-            auto& up = m_upper.subMeshes[si].indices;
-            auto& lo = m_lower.subMeshes[si].indices;
+            // A triangle leaves at most two triangles on either side.
+            if (m_s.upperBuf.size() < idx.size() * 2) m_s.upperBuf.resize(idx.size() * 2);
+            if (m_s.lowerBuf.size() < idx.size() * 2) m_s.lowerBuf.resize(idx.size() * 2);
+            uint32_t* up = m_s.upperBuf.data();
+            uint32_t* lo = m_s.lowerBuf.data();
             for (size_t i = 0; i + 2 < idx.size(); i += 3) {
                 uint32_t t[3] = {idx[i], idx[i + 1], idx[i + 2]};
                 if (t[0] >= v || t[1] >= v || t[2] >= v) {
                     error = "an index is out of range";
                     return false;
                 }
-                SplitTriangle(t, up, lo);
+                int s0 = side[t[0]], s1 = side[t[1]], s2 = side[t[2]];
+                // Most triangles lie wholly on one side, clear of the plane.
+                if (s0 > 0 && s1 > 0 && s2 > 0) {
+                    Put(up, upMap[t[0]], upMap[t[1]], upMap[t[2]]);
+                } else if (s0 < 0 && s1 < 0 && s2 < 0) {
+                    Put(lo, loMap[t[0]], loMap[t[1]], loMap[t[2]]);
+                } else {
+                    SplitTriangle(t, up, lo);
+                }
             }
-            upperTris += up.size();
-            lowerTris += lo.size();
+            m_upper.subMeshes[si].indices.assign(m_s.upperBuf.data(), up);
+            m_lower.subMeshes[si].indices.assign(m_s.lowerBuf.data(), lo);
+            upperTris += size_t(up - m_s.upperBuf.data());
+            lowerTris += size_t(lo - m_s.lowerBuf.data());
         }
+        m_s.expectedCuts = m_s.cutLower.size();
         if (upperTris == 0 || lowerTris == 0) return false;
         if (m_options.addCap) {
             BuildCap();
@@ -412,18 +499,21 @@ class Cut {
   private:
     /// Signed distances and sides, with vertices near the plane snapped onto it. False when one side is
     /// empty.
-    bool Classify() {
+    enum class Sides { Both, One, NotFinite };
+    Sides Classify() {
         size_t v = m_p.size();
         m_s.dist.resize(v);
         m_s.side.resize(v);
-        float mn = std::numeric_limits<float>::infinity(), mx = -mn;
+        float mn = std::numeric_limits<float>::infinity(), mx = -mn, sum = 0;
         for (size_t i = 0; i < v; ++i) {
             float dist = glm::dot(m_normal, m_p[i]) + m_d;
             m_s.dist[i] = dist;
             mn = std::min(mn, dist);
             mx = std::max(mx, dist);
+            sum += dist;  // NaN or infinity anywhere shows up here
         }
-        if (!(mn <= mx)) return false;
+        if (!std::isfinite(sum)) return Sides::NotFinite;
+        if (!(mn <= mx)) return Sides::One;
         float eps = (mx - mn) * 2e-6f;
         bool above = false, below = false;
         for (size_t i = 0; i < v; ++i) {
@@ -433,7 +523,7 @@ class Cut {
             above |= s > 0;
             below |= s < 0;
         }
-        return above && below;
+        return above && below ? Sides::Both : Sides::One;
     }
 
     uint32_t AddVertex(Mesh& h, Vec3 p, Vec3 n, Vec2 uv, Color c) {
@@ -444,15 +534,47 @@ class Cut {
         return uint32_t(h.positions.size() - 1);
     }
 
-    uint32_t Original(Mesh& h, std::vector<uint32_t>& map, uint32_t v) {
-        uint32_t& m = map[v];
-        if (m == kNone)
-            m = AddVertex(h, m_p[v], m_hasN ? m_n[v] : Vec3(0), m_hasUV ? m_mesh.uvs[v] : Vec2(0),
-                          m_hasC ? m_mesh.colors[v] : Color());
-        return m;
+    /// Every vertex goes, in order, to the hull(s) on its side; on-plane vertices to both. Copying them in
+    /// one pass up front is cheaper than mapping them lazily per triangle, at the price of carrying over
+    /// vertices no triangle uses (rare in real meshes).
+    void CopyVertices() {
+        size_t v = m_p.size();
+        m_s.lowerMap.resize(v);
+        m_s.upperMap.resize(v);
+        uint32_t nu = 0, nl = 0;
+        for (size_t i = 0; i < v; ++i) {
+            int8_t s = m_s.side[i];
+            m_s.upperMap[i] = s >= 0 ? nu++ : kNone;
+            m_s.lowerMap[i] = s <= 0 ? nl++ : kNone;
+        }
+        CopyInto(m_upper, m_s.upperMap, nu);
+        CopyInto(m_lower, m_s.lowerMap, nl);
     }
-    uint32_t Lower(uint32_t v) { return Original(m_lower, m_s.lowerMap, v); }
-    uint32_t Upper(uint32_t v) { return Original(m_upper, m_s.upperMap, v); }
+
+    void CopyInto(Mesh& h, const std::vector<uint32_t>& map, uint32_t count) {
+        size_t reserve = count + count / 4 + 16;  // room for the cut vertices and the cap
+        h.positions.reserve(reserve);
+        h.positions.resize(count);
+        if (m_hasN) h.normals.reserve(reserve), h.normals.resize(count);
+        if (m_hasUV) h.uvs.reserve(reserve), h.uvs.resize(count);
+        if (m_hasC) h.colors.reserve(reserve), h.colors.resize(count);
+        Vec3* pos = h.positions.data();
+        Vec3* nrm = h.normals.data();
+        Vec2* uv = h.uvs.data();
+        Color* col = h.colors.data();
+        const uint32_t* m = map.data();
+        for (size_t i = 0, v = m_p.size(); i < v; ++i) {
+            uint32_t k = m[i];
+            if (k == kNone) continue;
+            pos[k] = m_p[i];
+            if (m_hasN) nrm[k] = m_n[i];
+            if (m_hasUV) uv[k] = m_mesh.uvs[i];
+            if (m_hasC) col[k] = m_mesh.colors[i];
+        }
+    }
+
+    uint32_t Lower(uint32_t v) const { return m_s.lowerMap[v]; }
+    uint32_t Upper(uint32_t v) const { return m_s.upperMap[v]; }
 
     uint32_t Weld(Vec3 p) {
         bool inserted;
@@ -482,26 +604,26 @@ class Cut {
         return k;
     }
 
-    void SplitTriangle(const uint32_t t[3], std::vector<uint32_t>& up, std::vector<uint32_t>& lo) {
+    void SplitTriangle(const uint32_t t[3], uint32_t*& up, uint32_t*& lo) {
         int s[3] = {m_s.side[t[0]], m_s.side[t[1]], m_s.side[t[2]]};
-        int mn = std::min({s[0], s[1], s[2]}), mx = std::max({s[0], s[1], s[2]});
+        int mn = std::min(std::min(s[0], s[1]), s[2]), mx = std::max(std::max(s[0], s[1]), s[2]);
         if (mn == 0 && mx == 0) {
             // Lying in the plane: it bounds the solid below when it faces along the normal.
             Vec3 face = glm::cross(m_p[t[1]] - m_p[t[0]], m_p[t[2]] - m_p[t[0]]);
             if (glm::dot(face, m_normal) > 0) {
-                lo.insert(lo.end(), {Lower(t[0]), Lower(t[1]), Lower(t[2])});
+                Put(lo, Lower(t[0]), Lower(t[1]), Lower(t[2]));
                 for (int e = 0; e < 3; ++e) PlaneEdge(t[e], t[(e + 1) % 3]);
             } else {
-                up.insert(up.end(), {Upper(t[0]), Upper(t[1]), Upper(t[2])});
+                Put(up, Upper(t[0]), Upper(t[1]), Upper(t[2]));
             }
             return;
         }
         if (mn >= 0) {
-            up.insert(up.end(), {Upper(t[0]), Upper(t[1]), Upper(t[2])});
+            Put(up, Upper(t[0]), Upper(t[1]), Upper(t[2]));
             return;
         }
         if (mx <= 0) {
-            lo.insert(lo.end(), {Lower(t[0]), Lower(t[1]), Lower(t[2])});
+            Put(lo, Lower(t[0]), Lower(t[1]), Lower(t[2]));
             for (int e = 0; e < 3; ++e)
                 if (s[e] == 0 && s[(e + 1) % 3] == 0) PlaneEdge(t[e], t[(e + 1) % 3]);
             return;
@@ -519,12 +641,12 @@ class Cut {
             uint32_t c = CutEdge(v1, v2);
             uint32_t w0 = Weld(m_p[v0]), wc = m_s.cutWeld[c];
             if (m_s.side[v1] < 0) {
-                lo.insert(lo.end(), {Lower(v0), Lower(v1), m_s.cutLower[c]});
-                up.insert(up.end(), {Upper(v0), m_s.cutUpper[c], Upper(v2)});
+                Put(lo, Lower(v0), Lower(v1), m_s.cutLower[c]);
+                Put(up, Upper(v0), m_s.cutUpper[c], Upper(v2));
                 m_s.cutEdges.push_back({wc, w0});
             } else {
-                up.insert(up.end(), {Upper(v0), Upper(v1), m_s.cutUpper[c]});
-                lo.insert(lo.end(), {Lower(v0), m_s.cutLower[c], Lower(v2)});
+                Put(up, Upper(v0), Upper(v1), m_s.cutUpper[c]);
+                Put(lo, Lower(v0), m_s.cutLower[c], Lower(v2));
                 m_s.cutEdges.push_back({w0, wc});
             }
             return;
@@ -533,14 +655,16 @@ class Cut {
         uint32_t c1 = CutEdge(v0, v1), c2 = CutEdge(v0, v2);
         uint32_t w1 = m_s.cutWeld[c1], w2 = m_s.cutWeld[c2];
         if (m_s.side[v0] < 0) {
-            lo.insert(lo.end(), {Lower(v0), m_s.cutLower[c1], m_s.cutLower[c2]});
+            Put(lo, Lower(v0), m_s.cutLower[c1], m_s.cutLower[c2]);
             uint32_t a = m_s.cutUpper[c1], b = Upper(v1), c = Upper(v2), d = m_s.cutUpper[c2];
-            up.insert(up.end(), {a, b, c, a, c, d});
+            Put(up, a, b, c);
+            Put(up, a, c, d);
             m_s.cutEdges.push_back({w1, w2});
         } else {
-            up.insert(up.end(), {Upper(v0), m_s.cutUpper[c1], m_s.cutUpper[c2]});
+            Put(up, Upper(v0), m_s.cutUpper[c1], m_s.cutUpper[c2]);
             uint32_t a = m_s.cutLower[c1], b = Lower(v1), c = Lower(v2), d = m_s.cutLower[c2];
-            lo.insert(lo.end(), {a, b, c, a, c, d});
+            Put(lo, a, b, c);
+            Put(lo, a, c, d);
             m_s.cutEdges.push_back({w2, w1});
         }
     }
@@ -572,8 +696,24 @@ class Cut {
             i = j;
         }
 
-        // Outgoing edges per welded vertex.
         size_t w = s.weldPos.size();
+        // Plane coordinates with cross(u, v) = normal, so counter-clockwise in (u, v) faces along the normal.
+        Vec3 axis = std::abs(m_normal.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        glm::dvec3 u = glm::normalize(glm::cross(glm::dvec3(m_normal), glm::dvec3(axis)));
+        glm::dvec3 v = glm::cross(glm::dvec3(m_normal), u);
+        s.weld2D.resize(w);
+        glm::dvec3 origin = w ? glm::dvec3(s.weldPos[0]) : glm::dvec3(0);
+        glm::dvec2 mn(std::numeric_limits<double>::infinity()), mx(-std::numeric_limits<double>::infinity());
+        for (size_t i = 0; i < w; ++i) {
+            glm::dvec3 p = glm::dvec3(s.weldPos[i]) - origin;
+            s.weld2D[i] = {glm::dot(p, u), glm::dot(p, v)};
+            mn = glm::min(mn, s.weld2D[i]);
+            mx = glm::max(mx, s.weld2D[i]);
+        }
+        double extent = w ? std::max(mx.x - mn.x, mx.y - mn.y) : 0.0;
+        double minArea = extent * extent * 1e-10;
+
+        // Outgoing edges per welded vertex.
         s.outStart.assign(w + 1, 0);
         for (auto& e : s.edges)
             if (e.from != e.to) s.outStart[e.from + 1]++;
@@ -592,42 +732,23 @@ class Cut {
             uint32_t start = s.edges[e0].from;
             s.edgeUsed[e0] = 1;
             s.loopVerts.push_back(start);
-            uint32_t at = s.edges[e0].to;
-            while (at != start) {
+            uint32_t prev = start, at = s.edges[e0].to;
+            for (;;) {
+                uint32_t next = NextEdge(prev, at, at == start ? e0 : kNone);
+                if (next == e0) break;
                 s.loopVerts.push_back(at);
-                uint32_t next = kNone;
-                for (uint32_t k = s.outStart[at]; k < s.outStart[at + 1]; ++k)
-                    if (!s.edgeUsed[s.outEdge[k]]) {
-                        next = s.outEdge[k];
-                        break;
-                    }
                 if (next == kNone) {
                     loop.closed = false;
                     break;
                 }
                 s.edgeUsed[next] = 1;
+                prev = at;
                 at = s.edges[next].to;
             }
             loop.count = uint32_t(s.loopVerts.size()) - loop.offset;
             s.loops.push_back(loop);
         }
         JoinOpenChains();
-
-        // Plane coordinates with cross(u, v) = normal, so counter-clockwise in (u, v) faces along the normal.
-        Vec3 axis = std::abs(m_normal.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-        glm::dvec3 u = glm::normalize(glm::cross(glm::dvec3(m_normal), glm::dvec3(axis)));
-        glm::dvec3 v = glm::cross(glm::dvec3(m_normal), u);
-        s.weld2D.resize(w);
-        glm::dvec3 origin = w ? glm::dvec3(s.weldPos[0]) : glm::dvec3(0);
-        glm::dvec2 mn(std::numeric_limits<double>::infinity()), mx(-std::numeric_limits<double>::infinity());
-        for (size_t i = 0; i < w; ++i) {
-            glm::dvec3 p = glm::dvec3(s.weldPos[i]) - origin;
-            s.weld2D[i] = {glm::dot(p, u), glm::dot(p, v)};
-            mn = glm::min(mn, s.weld2D[i]);
-            mx = glm::max(mx, s.weld2D[i]);
-        }
-        double extent = w ? std::max(mx.x - mn.x, mx.y - mn.y) : 0.0;
-        double minArea = extent * extent * 1e-10;
 
         // The lower hull's border runs clockwise around solid seen from +normal: reverse it so outlines come
         // out counter-clockwise (positive area) and holes clockwise.
@@ -684,8 +805,33 @@ class Cut {
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.rightX > b.rightX; });
             for (auto& h : order)
                 if (s.tri.Bridge(start, h.rightNode)) count += h.count + 2;
-            s.tri.Clip(start, count, s.capTris);
+            s.tri.Clip(start, count, minArea, s.capTris);
         }
+    }
+
+    /// The border edge to follow after arriving at `at` from `prev`; `closing` is the loop's first edge when
+    /// `at` is where the loop started. Where loops touch (a vertex with several ways out, as when the plane
+    /// passes through a saddle), take the first way out counter-clockwise from the way back: the solid lies
+    /// to the right of the border, so this keeps each solid wedge inside its own loop.
+    uint32_t NextEdge(uint32_t prev, uint32_t at, uint32_t closing) const {
+        const auto& s = m_s;
+        uint32_t only = closing, count = closing != kNone ? 1 : 0;
+        for (uint32_t k = s.outStart[at]; k < s.outStart[at + 1]; ++k)
+            if (!s.edgeUsed[s.outEdge[k]]) only = s.outEdge[k], ++count;
+        if (count <= 1) return only;
+        glm::dvec2 back = s.weld2D[prev] - s.weld2D[at];
+        uint32_t best = kNone;
+        double bestAngle = std::numeric_limits<double>::infinity();
+        auto consider = [&](uint32_t e) {
+            glm::dvec2 d = s.weld2D[s.edges[e].to] - s.weld2D[at];
+            double a = std::atan2(back.x * d.y - back.y * d.x, glm::dot(back, d));
+            if (a <= 0) a += 2 * 3.14159265358979323846;
+            if (a < bestAngle) bestAngle = a, best = e;
+        };
+        if (closing != kNone) consider(closing);
+        for (uint32_t k = s.outStart[at]; k < s.outStart[at + 1]; ++k)
+            if (!s.edgeUsed[s.outEdge[k]]) consider(s.outEdge[k]);
+        return best;
     }
 
     bool Contains(const LoopRef& loop, glm::dvec2 p) const {
@@ -769,7 +915,7 @@ class Cut {
             uint32_t a = base + s.capMap[tris[i]], b = base + s.capMap[tris[i + 1]],
                      c = base + s.capMap[tris[i + 2]];
             if (flip) std::swap(b, c);
-            out.insert(out.end(), {a, b, c});
+            Push(out, a, b, c);
         }
     }
 
@@ -811,8 +957,6 @@ bool Slicer::SliceInto(const Mesh& mesh, std::span<const Vec3> positions, std::s
     if (!std::isfinite(len) || !std::isfinite(plane.distance) || len < 0.5f)
         return fail("the plane has no valid normal");
     Vec3 n = plane.normal / len;
-    for (const Vec3& p : positions)
-        if (!std::isfinite(p.x + p.y + p.z)) return fail("a vertex position is not finite");
 
     std::string error;
     Cut cut(*m_scratch, mesh, positions, normals, n, plane.distance / len, options, upper, lower);

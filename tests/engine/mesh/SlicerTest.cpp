@@ -128,6 +128,7 @@ TEST(Slicer, HalvesOfClosedShapesAreClosedAndKeepTheVolume) {
             EXPECT_NEAR(up + lo, whole, std::abs(whole) * 1e-4);
             EXPECT_EQ(meshtest::UnmatchedEdges(cut->upper), 0);
             EXPECT_EQ(meshtest::UnmatchedEdges(cut->lower), 0);
+            EXPECT_LT(meshtest::FlippedCapShare(cut->lower, plane.normal), 1e-6);
             for (Vec3 v : cut->upper.positions) EXPECT_GE(plane.SignedDistance(v), -1e-5f);
             for (Vec3 v : cut->lower.positions) EXPECT_LE(plane.SignedDistance(v), 1e-5f);
         }
@@ -318,8 +319,30 @@ TEST(Slicer, RandomPlanesThroughShapesKeepHalvesClosed) {
                         std::abs(whole) * 1e-4);
             EXPECT_EQ(meshtest::UnmatchedEdges(cut->upper), 0);
             EXPECT_EQ(meshtest::UnmatchedEdges(cut->lower), 0);
+            EXPECT_LT(meshtest::FlippedCapShare(cut->lower, plane.normal), 1e-6);
         }
     }
+}
+
+TEST(Slicer, PlanesThroughSaddleVerticesGiveTouchingLoopsThatStaySeparate) {
+    // The tangent plane at a vertex on the inner side of a torus crosses the surface in an X at that vertex:
+    // the cut outline touches itself there and the border has two ways out of one point.
+    Mesh torus = CreateTorusMesh(0.5f, 0.2f, 32, 16);
+    int cuts = 0;
+    for (size_t v = 0; v < torus.VertexCount(); ++v) {
+        Vec3 p = torus.positions[v];
+        if (glm::length(Vec2(p.x, p.z)) > 0.45f || std::abs(p.y + 0.185f) > 0.01f)
+            continue;  // one inner ring
+        Plane plane(torus.normals[v], p);
+        auto cut = SliceMesh(torus, plane);
+        if (!cut) continue;
+        ++cuts;
+        SCOPED_TRACE("tangent at vertex " + std::to_string(v));
+        EXPECT_EQ(meshtest::UnmatchedEdges(cut->upper), 0);
+        EXPECT_EQ(meshtest::UnmatchedEdges(cut->lower), 0);
+        EXPECT_LT(meshtest::FlippedCapShare(cut->lower, plane.normal), 1e-6);
+    }
+    EXPECT_GE(cuts, 32);
 }
 
 TEST(Slicer, FacesLyingInThePlaneGoToTheHalfTheyBound) {
