@@ -18,7 +18,7 @@ std::string Lower(std::string_view s) {
 }
 
 struct QueuedEvent {
-    enum class Kind { Pointer, Key } kind;
+    enum class Kind { Pointer, Key } kind = Kind::Pointer;
     PointerPhase phase = PointerPhase::Move;
     Vec2 position{0};
     bool touch = false;
@@ -81,7 +81,8 @@ void Input::SetScreenSize(IVec2 size) {
 }
 
 void Input::InjectPointer(Vec2 position, PointerPhase phase, bool touch) {
-    QueuedEvent e{QueuedEvent::Kind::Pointer};
+    QueuedEvent e;
+    e.kind = QueuedEvent::Kind::Pointer;
     e.phase = phase;
     e.position = position;
     e.touch = touch;
@@ -90,7 +91,8 @@ void Input::InjectPointer(Vec2 position, PointerPhase phase, bool touch) {
 
 void Input::InjectKey(std::string_view name, bool down) {
     if (name.empty()) return;
-    QueuedEvent e{QueuedEvent::Kind::Key};
+    QueuedEvent e;
+    e.kind = QueuedEvent::Kind::Key;
     e.key = Lower(name);
     e.down = down;
     S().queue.push_back(std::move(e));

@@ -90,7 +90,7 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Spawn() {
-    Vec3 dir, offset(0);
+    Vec3 dir(0, 0, 1), offset(0);
     switch (m_shape) {
         case ParticleShape::Sphere:
             dir = Random::OnUnitSphere();

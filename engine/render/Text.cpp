@@ -82,6 +82,9 @@ struct Font::Impl {
     FT_Face face = nullptr;
     int currentPixelSize = 0;
     std::unordered_map<uint64_t, Glyph> glyphs;
+    // Metrics in font units do not depend on the size: cache them once.
+    std::unordered_map<uint32_t, long> advances;
+    std::unordered_map<uint64_t, long> kerning;
     int penX = kPadding, penY = kPadding, rowHeight = 0;
     bool resetDuringLayout = false;
 
@@ -144,18 +147,25 @@ bool Font::HasKerning() const {
 }
 
 float Font::Advance(uint32_t codepoint, float fontSize) {
-    FT_UInt index = FT_Get_Char_Index(m_impl->face, codepoint);
-    FT_Fixed adv = 0;
-    if (FT_Get_Advance(m_impl->face, index, FT_LOAD_NO_SCALE, &adv) != 0) return 0;
-    return m_impl->UnitsToSize(static_cast<long>(adv), fontSize);
+    auto [it, added] = m_impl->advances.try_emplace(codepoint, 0);
+    if (added) {
+        FT_UInt index = FT_Get_Char_Index(m_impl->face, codepoint);
+        FT_Fixed adv = 0;
+        if (FT_Get_Advance(m_impl->face, index, FT_LOAD_NO_SCALE, &adv) == 0)
+            it->second = static_cast<long>(adv);
+    }
+    return m_impl->UnitsToSize(it->second, fontSize);
 }
 
 float Font::Kerning(uint32_t left, uint32_t right, float fontSize) {
     if (!HasKerning()) return 0;
-    FT_Vector delta{0, 0};
-    FT_UInt a = FT_Get_Char_Index(m_impl->face, left), b = FT_Get_Char_Index(m_impl->face, right);
-    if (FT_Get_Kerning(m_impl->face, a, b, FT_KERNING_UNSCALED, &delta) != 0) return 0;
-    return m_impl->UnitsToSize(delta.x, fontSize);
+    auto [it, added] = m_impl->kerning.try_emplace((static_cast<uint64_t>(left) << 32) | right, 0);
+    if (added) {
+        FT_Vector delta{0, 0};
+        FT_UInt a = FT_Get_Char_Index(m_impl->face, left), b = FT_Get_Char_Index(m_impl->face, right);
+        if (FT_Get_Kerning(m_impl->face, a, b, FT_KERNING_UNSCALED, &delta) == 0) it->second = delta.x;
+    }
+    return m_impl->UnitsToSize(it->second, fontSize);
 }
 
 const Font::Glyph* Font::GetGlyph(uint32_t codepoint, int pixelSize) {
