@@ -166,7 +166,9 @@ bool ReadPersistentCalls(const Json& v, std::vector<PersistentCall>& out, LoadCo
                     ok &= TypeError(ctx, "a path string", value);
                 } else if (ctx.resolveRefs) {
                     Ref<GameObject>* target = &call.target;
-                    ctx.DeferRef(value.get<std::string>(), [target](Object* o) {
+                    // The loader treats an empty path as no reference; "." is the root as well.
+                    std::string path = value.get<std::string>();
+                    ctx.DeferRef(path.empty() ? "." : path, [target](Object* o) {
                         target->Reset(static_cast<GameObject*>(o));
                         return true;
                     });

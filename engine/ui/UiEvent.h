@@ -7,8 +7,9 @@
 // A method takes nothing or one bool, int, float or string. In content an event is a list of calls:
 //   "onClick": [{"target": "Panel/Close", "method": "Close"},
 //               {"target": "", "component": "HUD", "method": "SetMenuEnabled", "arg": true}]
-// "target" is a path from the template root ("" is the root), "component" optionally narrows the call to
-// one component type, and "arg" fixes the argument (otherwise the event's own value is passed, if any).
+// "target" is a path from the template root ("" or "." is the root; in a scene file the path starts with a
+// root object's name), "component" optionally narrows the call to one component type, and "arg" fixes the
+// argument (otherwise the event's own value is passed, if any).
 #include <functional>
 #include <string>
 #include <string_view>
