@@ -1,9 +1,15 @@
 #include "engine/services/Services.h"
 
+#include <limits>
+
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/UrlOpener.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Text.h"
+#include "engine/services/AdOverlay.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/ControllerRumble.h"
 
@@ -11,12 +17,26 @@ namespace engine::services {
 
 namespace {
 ServicesModule* s_module = nullptr;
+// Above every canvas and debug overlay: the advertisement covers the whole game.
+constexpr int kOverlayOrder = std::numeric_limits<int>::max() / 2;
+
+// The frame's input, with this frame's press taken by the advertisement: nothing is held and no edge is
+// seen, and the pointer stays where it is without a jump.
+void SwallowInput() {
+    engine::Vec2 position = engine::Input::PointerPosition();
+    engine::Input::Reset();
+    engine::Input::InjectPointer(position, engine::PointerPhase::Move);
+    engine::Input::NewFrame();
+    engine::Input::NewFrame();
 }
+}  // namespace
 
 struct ServicesModule::Impl {
     std::unique_ptr<ControllerRumble> rumble;
     bool ownsLauncher = false;
     bool ownsReachability = false;
+    Renderer* renderer = nullptr;  // the one the overlay connection belongs to
+    Connection overlay;
 };
 
 ServicesModule::ServicesModule(const ServiceOptions& options) : m_impl(std::make_unique<Impl>()) {
@@ -72,10 +92,38 @@ ServicesModule* ServicesModule::Current() {
 void ServicesModule::BeginFrame() {
     MainThreadQueue::Drain();
     m_remoteConfig->Update();
+    HandleInput();
     m_adNetwork->Tick();
+
+    Renderer* renderer = Renderer::Current();
+    if (renderer != m_impl->renderer) {
+        m_impl->renderer = renderer;
+        m_impl->overlay.Disconnect();
+        // Built while the renderer draws its overlays, so it shows in the same frame.
+        if (renderer)
+            m_impl->overlay = renderer->buildOverlays.Connect([this](Renderer& r) {
+                DrawList2D list;
+                BuildAdOverlay(*m_adNetwork, r.ScreenSize(), Font::Default().get(), list);
+                r.SubmitOverlay(std::move(list), kOverlayOrder);
+            });
+    }
 }
 
-void ServicesModule::Render() {}
+void ServicesModule::HandleInput() {
+    IVec2 screen = Input::ScreenSize();
+    Vec2 pointer = Input::PointerPosition();
+    if (m_adNetwork->IsFullscreenShowing()) {
+        bool pressed = Input::GetPointerDown() && AdCloseButtonRect(screen).Contains(pointer);
+        if (pressed || Input::GetKeyDown("Escape")) m_adNetwork->PressClose();
+        SwallowInput();
+        return;
+    }
+    auto banner = m_adNetwork->VisibleBanner();
+    if (banner && Input::GetPointerDown() && AdBannerRect(screen, banner->position).Contains(pointer)) {
+        m_adNetwork->ClickBanner();
+        SwallowInput();
+    }
+}
 
 bool Install(Runtime& runtime, const ServiceOptions& options) {
     if (!options.adsModes.empty()) {

@@ -41,16 +41,18 @@ class ServicesModule final : public EngineModule {
     /// The live module, or null.
     static ServicesModule* Current();
 
-    /// Main-thread work of the back ends, callbacks of the advertising network, the remote configuration's
-    /// answer, and the player's taps on the test advertisement (which the game then does not see).
+    /// Main-thread work of the back ends, the remote configuration's answer, the player's taps on the test
+    /// advertisement and the banner (which the game then does not see: while the advertisement covers the
+    /// screen no input reaches the game), then the advertising network's callbacks. The advertisement and
+    /// the banner are drawn by the renderer's overlay pass, above every other overlay.
     void BeginFrame() override;
-    /// The test advertisement and the banner, above every other overlay.
-    void Render() override;
 
     LocalAdNetwork& AdNetwork() { return *m_adNetwork; }
     RemoteConfig& Remote() { return *m_remoteConfig; }
 
   private:
+    void HandleInput();
+
     struct Impl;
     std::unique_ptr<LocalAdNetwork> m_adNetwork;
     std::unique_ptr<RemoteConfig> m_remoteConfig;
