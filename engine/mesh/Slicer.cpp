@@ -947,6 +947,10 @@ bool Slicer::SliceInto(const Mesh& mesh, std::span<const Vec3> positions, std::s
         lower.MarkChanged();
         return false;
     };
+    if (&upper == &mesh || &lower == &mesh || &upper == &lower) {
+        LogError("Cannot slice mesh '{0}': the hulls must be two meshes other than the input", mesh.name);
+        return false;
+    }
     if (normals.empty()) normals = mesh.normals;
     size_t v = positions.size();
     if (v != mesh.positions.size()) return fail("the posed positions do not match the vertex count");

@@ -51,14 +51,14 @@ class Slicer {
     std::optional<SliceResult> Slice(const Mesh& mesh, const Plane& plane, const SliceOptions& options = {});
 
     /// Cuts a deformed (skinned) mesh in its current pose: `positions` and `normals` replace the mesh's own
-    /// (one per vertex; `normals` may be empty when the mesh has none), UVs, colours and sub-meshes come from
-    /// `mesh`. The hulls are plain meshes in the pose's space.
+    /// (one per vertex; with `normals` empty the mesh's own normals are kept), UVs, colours and sub-meshes
+    /// come from `mesh`. The hulls are plain meshes in the pose's space.
     std::optional<SliceResult> SlicePosed(const Mesh& mesh, std::span<const Vec3> positions,
                                           std::span<const Vec3> normals, const Plane& plane,
                                           const SliceOptions& options = {});
 
     /// Same as SlicePosed but writes into caller-owned meshes, reusing their storage. Returns false (hulls
-    /// emptied) when there is no cut.
+    /// emptied) when there is no cut. `upper` and `lower` must be two meshes other than `mesh`.
     bool SliceInto(const Mesh& mesh, std::span<const Vec3> positions, std::span<const Vec3> normals,
                    const Plane& plane, const SliceOptions& options, Mesh& upper, Mesh& lower);
 

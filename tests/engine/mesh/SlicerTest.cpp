@@ -294,7 +294,11 @@ TEST(Slicer, InvalidInputIsReportedAndGivesNone) {
     EXPECT_FALSE(SliceMesh(badUVs, good));
     EXPECT_FALSE(SlicePosedMesh(cube, shortPose, {}, good));
     EXPECT_FALSE(SliceMesh(cube, Plane(Vec3(0), Vec3(0))));  // no normal
-    EXPECT_EQ(log.Count("Cannot slice mesh 'Cube'"), 4);
+    Slicer slicer;
+    Mesh into = cube, other;
+    EXPECT_FALSE(slicer.SliceInto(into, into.positions, {}, good, {}, into, other));  // would cut itself
+    EXPECT_EQ(into.TriangleCount(), cube.TriangleCount());
+    EXPECT_EQ(log.Count("Cannot slice mesh 'Cube'"), 5);
 }
 
 TEST(Slicer, RandomPlanesThroughShapesKeepHalvesClosed) {
