@@ -2,7 +2,9 @@
 
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
 #include "kit/behaviours/FrameFixture.h"
+#include "kit/pool/AutoDestroyParticle.h"
 #include "kit/pool/DestroyTimer.h"
 #include "kit/pool/ObjectPool.h"
 
@@ -247,6 +249,57 @@ TEST_F(ObjectPoolTest, DestroyTimerWithoutAutoStartWaits) {
     timer.StartTimer();
     Frames(8);
     EXPECT_FALSE(ref);
+}
+
+// AutoDestroyParticle: once the particles are gone, a pooled copy goes back, anything else is removed.
+TEST_F(ObjectPoolTest, AutoDestroyParticleReturnsPooledEffectsOnceTheirParticlesDie) {
+    GameObject& go = GameObject::Create("Effects");
+    auto& effects = go.AddComponent<ObjectPool>();
+    effects.m_template.Set("templates/effect");
+    effects.m_capacity = 1;
+    effects.Init();
+    ObjectHandle h = Acquire(effects);
+    h.obj->GetComponent<kit::AutoDestroyParticle>()->CreateWithObjectHandle(h);
+    Frames(2);
+    auto* ps = h.obj->GetComponent<ParticleSystem>();
+    EXPECT_FALSE(ps->m_looping);  // switched off, or it would never end
+    EXPECT_TRUE(ps->IsAlive());
+    EXPECT_TRUE(h.obj->ActiveSelf());
+    Frames(20);
+    ASSERT_TRUE(h.IsValid());
+    EXPECT_FALSE(h.obj->ActiveSelf());
+    EXPECT_EQ(effects.InUseCount(), 0);
+}
+
+TEST_F(ObjectPoolTest, AutoDestroyParticleRemovesItsTargetOrItself) {
+    struct Case {
+        const char* what;
+        bool withParticles, withTarget;
+    };
+    for (Case c :
+         {Case{"itself", true, false}, Case{"target", true, true}, Case{"no particles", false, false}}) {
+        GameObject& holder = GameObject::Create("holder");
+        GameObject& fx = GameObject::Create("fx", holder.GetTransform());
+        fx.SetActive(false);
+        if (c.withParticles) {
+            auto& ps = fx.AddComponent<ParticleSystem>();
+            ps.m_duration = 0.1f;
+            ps.m_startLifetime = Vec2(0.1f);
+        }
+        auto& auto_ = fx.AddComponent<kit::AutoDestroyParticle>();
+        if (c.withTarget) auto_.m_objectToDestroy.Reset(&holder);
+        fx.SetActive(true);
+        Ref<GameObject> holderRef(holder), fxRef(fx);
+        LogCapture log;
+        Frames(c.withParticles ? 3 : 2);
+        EXPECT_EQ(static_cast<bool>(fxRef), c.withParticles) << c.what;
+        Frames(20);
+        EXPECT_FALSE(fxRef) << c.what;
+        EXPECT_EQ(static_cast<bool>(holderRef), !c.withTarget) << c.what;
+        EXPECT_EQ(log.Contains("has no particle system"), !c.withParticles) << c.what;
+        if (holderRef) Destroy(holder);
+        Frames(1);
+    }
 }
 
 }  // namespace
