@@ -17,7 +17,9 @@ class GameABTest : public kit::AnalyticsRemoteVarsBase {
     /// The values as applied (or, before that, the defaults), whether or not a target was given.
     GameRemoteValues m_values;
 
-    static void Reflect(engine::TypeBuilder<GameABTest>& t) {}
+    static void Reflect(engine::TypeBuilder<GameABTest>& t) {
+        t.Field("m_debugLabel", &GameABTest::m_debugLabel);
+    }
 
     /// Hands over the fields to fill; they must live as long as this component. A target's current value
     /// is what a key without server value or cache leaves in place.

@@ -111,6 +111,10 @@ void AnalyticsRemoteVarsBase::MapStringValue(std::string_view key, std::string& 
                       (target.empty() ? std::string(" : <empty string>") : " : " + target);
 }
 
+void AnalyticsRemoteVarsBase::ShowDebugString(const std::string& text) {
+    if (auto* label = m_debugLabel.Get()) label->SetText(text);
+}
+
 void AnalyticsRemoteVarsBase::OnUpdate() {
     if (m_variablesApplied) return;
     auto* source = Source();

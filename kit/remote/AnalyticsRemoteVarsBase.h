@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/services/RemoteConfig.h"
+#include "engine/ui/Text.h"
 
 namespace kit {
 
@@ -19,6 +21,8 @@ class AnalyticsRemoteVarsBase : public engine::Component {
     /// Longest key the analytics service accepts.
     static constexpr int32_t KEY_MAX_LENGTH = 12;
 
+    /// Optional (content): shows DebugLogString once the values are applied.
+    engine::Ref<engine::Text> m_debugLabel;
     /// One line per mapped key, built while mapping.
     std::string DebugLogString;
     bool m_variablesApplied = false;
@@ -45,8 +49,8 @@ class AnalyticsRemoteVarsBase : public engine::Component {
   protected:
     /// Maps every key with MapValue / MapStringValue.
     virtual void ApplyValues() = 0;
-    /// Shows DebugLogString once the values are applied; a subclass with a debug label overrides it.
-    virtual void ShowDebugString(const std::string& text) {}
+    /// Puts DebugLogString on m_debugLabel, when there is one.
+    virtual void ShowDebugString(const std::string& text);
 
     void OnUpdate() override;
 

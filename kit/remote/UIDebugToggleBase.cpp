@@ -5,7 +5,18 @@
 namespace kit {
 
 void UIDebugToggleBase::OnCreate() {
+    if (auto* button = GetComponent<engine::Button>()) {
+        m_button = button;
+        m_clickListener = button->onClick.AddListener([this] { OnClicked(); });
+    }
     ResetLogoClicks();
+}
+
+void UIDebugToggleBase::OnDestroy() {
+    // The button may outlive this component; its listener must not.
+    if (auto* button = m_button.Get(); button && m_clickListener)
+        button->onClick.RemoveListener(m_clickListener);
+    m_clickListener = 0;
 }
 
 void UIDebugToggleBase::OnStart() {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Button.h"
 
 namespace kit {
 
@@ -17,6 +18,8 @@ class UIDebugToggleBase : public engine::Component {
     /// Real-time clock of the last counted tap; 0 for none.
     float m_timeLastClick = 0;
     engine::Ref<engine::GameObject> m_objToEnable;
+    /// The button on this object; found when created.
+    engine::Ref<engine::Button> m_button;
 
     /// A tap on the button.
     virtual void OnClicked();
@@ -26,9 +29,13 @@ class UIDebugToggleBase : public engine::Component {
     virtual engine::GameObject* FindObjToEnable() = 0;
     void OnCreate() override;
     void OnStart() override;
+    void OnDestroy() override;
     virtual void ResetLogoClicks();
     virtual void SetObjEnabled(bool enabled);
     virtual bool IsObjEnabled() const;
+
+  private:
+    uint64_t m_clickListener = 0;
 };
 
 }  // namespace kit

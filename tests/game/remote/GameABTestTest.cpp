@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Preferences.h"
+#include "engine/ui/Text.h"
 #include "game/remote/GameABTest.h"
 #include "kit/ads/AdManager.h"
 #include "kit/events/EventManager.h"
@@ -127,10 +128,14 @@ TEST_F(GameABTestTest, AppliedEventIsQueuedOnceAndOnlyWhenReady) {
     GameABTest& ab = Run(remote, 5);
     EXPECT_EQ(gate.applied, 0);
     EXPECT_FALSE(ab.m_variablesApplied);
+    auto& label = engine::GameObject::Create("Label").AddComponent<engine::Text>();
+    ab.m_debugLabel = &label;
     remote.ready = true;
     Frames(10);
     EXPECT_EQ(gate.applied, 1);
     EXPECT_TRUE(ab.m_variablesApplied);
+    EXPECT_EQ(label.GetText(), ab.DebugLogString);
+    EXPECT_NE(label.GetText().find("fromCache :  level_funnel : 0"), std::string::npos);
 }
 
 TEST_F(GameABTestTest, BadKeysLeaveTheirTargetAlone) {
