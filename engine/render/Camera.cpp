@@ -22,8 +22,9 @@ bool FieldCodec<Rect>::Read(const Json& v, Rect& out, LoadContext& ctx) {
 
 namespace {
 std::vector<Camera*>& Cameras() {
-    static std::vector<Camera*> list;
-    return list;
+    // Never destroyed: components may outlive ordinary statics at exit.
+    static auto* list = new std::vector<Camera*>;
+    return *list;
 }
 }  // namespace
 

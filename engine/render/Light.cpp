@@ -13,8 +13,9 @@ ENGINE_REGISTER_COMPONENT(engine::RenderSettings);
 
 namespace {
 std::vector<Light*>& Lights() {
-    static std::vector<Light*> l;
-    return l;
+    // Never destroyed: components may outlive ordinary statics at exit.
+    static auto* l = new std::vector<Light*>;
+    return *l;
 }
 Vec3 Rgb(const Color& c, float k) {
     return Vec3(c.r, c.g, c.b) * k;

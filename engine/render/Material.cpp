@@ -12,6 +12,12 @@
 namespace engine {
 
 namespace {
+// The content checker loads every material file through the same reader as the game.
+const bool s_materialValidator = [] {
+    Assets::RegisterValidator(
+        "material", [](const std::string& id, LoadContext& ctx) { AssetLoader<Material>::Load(id, ctx); });
+    return true;
+}();
 std::atomic<uint64_t> s_nextShaderId{1};
 std::atomic<uint64_t> s_nextMaterialId{1};
 

@@ -4,8 +4,9 @@ namespace engine {
 
 namespace {
 std::vector<RenderComponent*>& Registry() {
-    static std::vector<RenderComponent*> list;
-    return list;
+    // Never destroyed: components may outlive ordinary statics at exit.
+    static auto* list = new std::vector<RenderComponent*>;
+    return *list;
 }
 }  // namespace
 

@@ -153,22 +153,32 @@ std::optional<Image> Image::ReadPng(const std::filesystem::path& path) {
 // Texture
 
 namespace {
+const bool s_spriteValidator = [] {
+    Assets::RegisterValidator(
+        "sprite", [](const std::string& id, LoadContext& ctx) { AssetLoader<Sprite>::Load(id, ctx); });
+    return true;
+}();
 std::atomic<uint64_t> s_nextTextureId{1};
-std::mutex s_releasedMutex;
+// Never destroyed: textures held by other statics (the default font, effect materials) die at exit, after
+// ordinary statics are gone.
+std::mutex& ReleasedMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
 std::vector<uint64_t>& Released() {
-    static std::vector<uint64_t> v;
-    return v;
+    static auto* v = new std::vector<uint64_t>;
+    return *v;
 }
 }  // namespace
 
 Texture::Texture() : m_id(s_nextTextureId++) {}
 Texture::~Texture() {
-    std::lock_guard lock(s_releasedMutex);
+    std::lock_guard lock(ReleasedMutex());
     Released().push_back(m_id);
 }
 
 std::vector<uint64_t> Texture::TakeReleased() {
-    std::lock_guard lock(s_releasedMutex);
+    std::lock_guard lock(ReleasedMutex());
     std::vector<uint64_t> out;
     out.swap(Released());
     return out;

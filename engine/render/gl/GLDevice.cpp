@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,8 @@ namespace engine {
 
 namespace {
 
-/// Slot table: index + generation handles, stale handles resolve to null.
+/// Slot table: index + generation handles, stale handles resolve to null. Slots never move (a deque), so a
+/// pointer to a live slot stays valid while others are added.
 template <class T, class H>
 class Pool {
   public:
@@ -61,7 +63,7 @@ class Pool {
         uint32_t generation = 1;
         bool live = false;
     };
-    std::vector<Slot> m_slots;
+    std::deque<Slot> m_slots;
     std::vector<uint32_t> m_free;
 };
 

@@ -1,5 +1,6 @@
 // Audio runs on SDL's dummy driver here (SDL_AUDIODRIVER=dummy): a real mixer that plays to nowhere.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -47,13 +48,19 @@ class AudioTest : public ::testing::Test {
   protected:
     AudioTest() : runtime(RuntimeOptions{1.0 / 60.0, nullptr}) {}
     void SetUp() override {
-        dir = std::filesystem::path(testing::TempDir()) / "audio_test";
+        dir = std::filesystem::path(testing::TempDir()) /
+              ("audio_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir / "sounds");
         WriteTone(dir / "sounds/beep.wav", 0.15f, 880);
         WriteTone(dir / "sounds/long.wav", 5.0f, 440);
         Assets::SetRoots({dir});
     }
-    void TearDown() override { Assets::SetRoots({"content"}); }
+    void TearDown() override {
+        Assets::SetRoots({"content"});
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
     /// Waits (real time, bounded) until `done`.
     template <class F>
     bool WaitFor(F done, double seconds) {

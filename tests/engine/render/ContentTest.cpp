@@ -1,5 +1,6 @@
 // Render assets from content: materials, textures, sprites, meshes, render settings and the demo scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -18,7 +19,9 @@ namespace {
 class RenderContentTest : public test::RenderTest {
   protected:
     void SetUp() override {
-        root = std::filesystem::path(testing::TempDir()) / "render_content";
+        root = std::filesystem::path(testing::TempDir()) /
+               ("render_content_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "materials");
         std::filesystem::create_directories(root / "textures");
@@ -33,7 +36,11 @@ class RenderContentTest : public test::RenderTest {
             "border": [1, 0, 1, 0], "pivot": [0, 0]})");
         Assets::SetRoots({root, SLICEWAY_CONTENT_DIR_FOR_TESTS()});
     }
-    void TearDown() override { Assets::SetRoots({"content"}); }
+    void TearDown() override {
+        Assets::SetRoots({"content"});
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
     static std::filesystem::path SLICEWAY_CONTENT_DIR_FOR_TESTS() {
         const char* dir = std::getenv("SLICEWAY_CONTENT_DIR");
         return dir ? dir : "content";
