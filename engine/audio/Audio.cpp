@@ -19,6 +19,7 @@ namespace {
 struct MixerState {
     bool tried = false;
     bool open = false;
+    bool ownsSubsystem = false;
     int frequency = 44100;
     int channels = 2;
     Uint16 format = AUDIO_S16SYS;
@@ -91,9 +92,12 @@ bool Audio::Open() {
     MixerState& m = M();
     if (m.tried) return m.open;
     m.tried = true;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogWarning("No audio ({0}); sounds are silent", SDL_GetError());
-        return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            LogWarning("No audio ({0}); sounds are silent", SDL_GetError());
+            return false;
+        }
+        m.ownsSubsystem = true;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -113,13 +117,16 @@ bool Audio::IsSilent() {
 
 void Audio::Close() {
     MixerState& m = M();
-    if (!m.open) return;
-    Music::Stop();
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
-    Mix_Quit();
+    if (m.open) {
+        Music::Stop();
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    if (m.ownsSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m.ownsSubsystem = false;
     m.open = false;
-    m.tried = false;
+    m.tried = false;  // the next use tries the device again
 }
 
 int Audio::ChannelCount() {

@@ -62,7 +62,8 @@ class Audio {
     /// Opens the device if it is not open yet; false when audio is silent.
     static bool Open();
     static bool IsSilent();
-    /// Halts everything and closes the device (at exit).
+    /// Halts everything and closes the device (at exit). The next use opens it again. Clips loaded while
+    /// it was open play silently afterwards.
     static void Close();
     /// Mixer channels allocated so far.
     static int ChannelCount();

@@ -158,6 +158,41 @@ TEST_F(AudioTest, MusicPlaysPausesAndStops) {
     EXPECT_FALSE(Music::Play(dir / "sounds/none.wav"));
 }
 
+TEST_F(AudioTest, WithoutADeviceSourcesStillTrackTheirState) {
+    Audio::Close();
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    LogCapture log;
+    bool silent = Audio::IsSilent();
+    if (saved.empty())
+        unsetenv("SDL_AUDIODRIVER");
+    else
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    if (!silent) {
+        Audio::Close();
+        GTEST_SKIP() << "SDL opened audio anyway";
+    }
+    Assets::ClearCache();
+    auto& beep = Source("sounds/beep");  // 0.15 s
+    ASSERT_TRUE(beep.m_clip) << "clips load without a device";
+    beep.Play();
+    for (int i = 0; i < 6; ++i) runtime.Step();  // 0.1 s on the manual clock
+    EXPECT_TRUE(beep.IsPlaying());
+    beep.Pause();
+    for (int i = 0; i < 30; ++i) runtime.Step();
+    EXPECT_EQ(beep.State(), AudioState::Paused) << "time does not run out while paused";
+    beep.UnPause();
+    for (int i = 0; i < 2; ++i) runtime.Step();
+    EXPECT_TRUE(beep.IsPlaying());
+    for (int i = 0; i < 3; ++i) runtime.Step();
+    EXPECT_FALSE(beep.IsPlaying()) << "finished after its length of playing time";
+    EXPECT_TRUE(Music::Play(dir / "sounds/beep.wav", 1, false));
+    for (int i = 0; i < 12; ++i) runtime.Step();
+    EXPECT_FALSE(Music::IsPlaying());
+    Audio::Close();  // later tests get the dummy device again
+}
+
 // Every sound the game names is synthesised by tools/soundgen into the build's generated content.
 TEST(GeneratedSoundsTest, EverySoundExistsIsAudibleAndDistinct) {
     const char* gen = std::getenv("SLICEWAY_GENERATED_CONTENT_DIR");

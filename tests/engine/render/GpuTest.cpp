@@ -1,4 +1,5 @@
 // Real rendering through the offscreen GL context. Skipped where this machine cannot create one.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
@@ -139,13 +140,18 @@ void main() { v_uv = a_uv; gl_Position = u_viewProj * (u_model * vec4(a_position
 in vec2 v_uv;
 uniform sampler2D u_mainTex;
 uniform float _Amount;
+uniform vec4 m_tints[3];
 layout(location = 0) out vec4 o_color;
-void main() { vec4 c = texture(u_mainTex, v_uv); o_color = vec4(mix(c.rgb, 1.0 - c.rgb, _Amount), 1.0); }
+void main() {
+    vec4 c = texture(u_mainTex, v_uv);
+    o_color = vec4(mix(c.rgb, 1.0 - c.rgb, _Amount) * m_tints[2].rgb, 1.0);
+}
 #endif
 )");
     auto& effect = cam.GetGameObject().AddComponent<InvertEffect>();
     effect.material = Material::Create(shader);
     effect.material->SetFloat("_Amount", 1.0f);
+    effect.material->SetVectorArray("m_tints", {Vec4(0), Vec4(0), Vec4(1, 1, 0.5f, 1)});
     EXPECT_TRUE(effect.material->HasProperty("_Amount"));
     EXPECT_FALSE(effect.material->HasProperty("m_lightColors"));
     Frames(1);
@@ -154,6 +160,7 @@ void main() { vec4 c = texture(u_mainTex, v_uv); o_color = vec4(mix(c.rgb, 1.0 -
     EXPECT_EQ(centre.r, 0);
     EXPECT_EQ(centre.g, 255) << "red inverted is cyan";
     EXPECT_EQ(corner.r, 255) << "black inverted is white";
+    EXPECT_NEAR(corner.b, 128, 1) << "the third array entry tints blue by half";
 }
 
 TEST_F(GpuTest, OverlayRectsAndTextLandWhereAskedAndClip) {
@@ -176,6 +183,26 @@ TEST_F(GpuTest, OverlayRectsAndTextLandWhereAskedAndClip) {
     int lit = 0;
     for (int x = 100; x < 115; ++x) lit += img.At(x, 60).r > 128;
     EXPECT_GT(lit, 1);
+}
+
+TEST_F(GpuTest, WindowEventsReachInputFocusAndQuit) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 10;
+    e.motion.y = 0;  // top row in SDL's terms
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_EQ(Input::PointerPosition(), Vec2(10, 119));
+    EXPECT_FALSE(runtime.HasFocus());
+    e = {};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    Frames(1);
+    EXPECT_TRUE(runtime.QuitRequested());
 }
 
 TEST_F(GpuTest, ScreenshotWritesTheLastFrame) {

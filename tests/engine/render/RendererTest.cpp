@@ -197,6 +197,60 @@ TEST_F(RendererTest, ManualRenderOfADisabledCameraRunsItsPostRenderHook) {
     EXPECT_EQ(MeshDraws(dev).size(), 1u);
 }
 
+TEST_F(RendererTest, OneMaterialPerSubMeshAndTheLastRepeats) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto mesh = std::make_shared<Mesh>(CreateCubeMesh());
+    std::vector<uint32_t> all = mesh->subMeshes[0].indices;
+    // Split the 12 triangles into three sub-meshes of 4.
+    mesh->subMeshes = {SubMesh{{all.begin(), all.begin() + 12}},
+                       SubMesh{{all.begin() + 12, all.begin() + 24}}, SubMesh{{all.begin() + 24, all.end()}}};
+    mesh->MarkChanged();
+    auto a = Unlit({1, 0, 0}), b = Unlit({0, 1, 0});
+    auto& r = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, a);
+    r.m_mesh = mesh;
+    r.m_materials = {a, b};
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 3u);
+    int withB = 0;
+    for (auto& d : draws) {
+        EXPECT_EQ(d.indexCount, 12u);
+        withB += d.materialId == b->Id();
+    }
+    EXPECT_EQ(withB, 2) << "sub-meshes past the material list use the last material";
+}
+
+TEST_F(RendererTest, SkinnedMeshFollowsItsBones) {
+    UseRecording();
+    // Two vertices bound to bone 0, one to bone 1: moving bone 1 moves only that vertex.
+    auto mesh = std::make_shared<Mesh>();
+    mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh->subMeshes = {SubMesh{{0, 2, 1}}};
+    mesh->MarkChanged();
+    auto& go = GameObject::Create("Skinned");
+    auto& boneA = GameObject::Create("A");
+    auto& boneB = GameObject::Create("B");
+    auto& skin = go.AddComponent<SkinnedMeshRenderer>();
+    skin.m_mesh = mesh;
+    skin.m_materials = {Unlit({1, 1, 1})};
+    skin.m_bones = {Ref<GameObject>(boneA), Ref<GameObject>(boneB)};
+    skin.m_bindPoses = {Mat4(1), Mat4(1)};
+    skin.m_boneWeights = {{Vec4(1, 0, 0, 0), {0, 0, 0, 0}},
+                          {Vec4(1, 0, 0, 0), {0, 0, 0, 0}},
+                          {Vec4(0.5f, 0.5f, 0, 0), {0, 1, 0, 0}}};
+    boneB.GetTransform().SetPosition({0, 2, 0});
+    Mesh posed;
+    skin.BakeMesh(posed);
+    EXPECT_EQ(posed.positions[0], Vec3(0, 0, 0));
+    EXPECT_EQ(posed.positions[1], Vec3(1, 0, 0));
+    EXPECT_EQ(posed.positions[2], Vec3(0, 2, 0)) << "half of bone B's 2 m lift";
+    Destroy(boneB);
+    Frames(1);
+    skin.BakeMesh(posed);
+    EXPECT_EQ(posed.positions[2], Vec3(0, 1, 0)) << "a destroyed bone falls back to the bind pose";
+}
+
 TEST(DrawList2DTest, MergesAndSplitsCommandsAndClips) {
     DrawList2D list;
     auto tex = Texture::FromImage(Image(2, 2));
