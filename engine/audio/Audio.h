@@ -73,6 +73,9 @@ enum class AudioState { Stopped, Playing, Paused };
 
 class AudioSource : public Component {
   public:
+    /// A source that goes away stops its sound, destroy hook or not.
+    ~AudioSource() override { Stop(); }
+
     AudioClipPtr m_clip;
     float m_volume = 1.0f;  ///< 0..1
     bool m_loop = false;
