@@ -26,8 +26,10 @@ struct HorizonEdge {
     int outer;
 };
 
+}  // namespace
+
 // Reused between calls: hull building runs once per cut half, and allocation would dominate.
-struct Scratch {
+struct detail::ConvexHullScratch {
     std::vector<Face> faces;
     std::vector<int> next;
     std::vector<int> pending;
@@ -37,13 +39,16 @@ struct Scratch {
     std::vector<int> startAt;
     std::vector<int> startMark;
     std::vector<int> remap;
+    std::vector<float> xs, ys, zs;
 };
 
-thread_local Scratch s_scratch;
+namespace {
+
+using Scratch = detail::ConvexHullScratch;
 
 class QuickHull {
   public:
-    QuickHull(const Vec3* p, size_t n, float eps) : m_p(p), m_n(n), m_eps(eps), m_s(s_scratch) {}
+    QuickHull(const Vec3* p, size_t n, float eps, Scratch& s) : m_p(p), m_n(n), m_eps(eps), m_s(s) {}
 
     // False when the input is degenerate (flat) or numerically hopeless.
     bool Run(const uint32_t initial[4], ConvexHull& out) {
@@ -307,31 +312,103 @@ void BulletHull(const Vec3* points, size_t count, ConvexHull& out) {
 }  // namespace
 
 std::vector<uint32_t> ConvexHull::Edges() const {
-    std::vector<uint64_t> keys;
-    keys.reserve(triangles.size());
+    // A closed, consistently wound surface has each edge once as a -> b and once as b -> a. A mesh's own
+    // surface may name one corner by several indices, so there every edge is kept.
+    std::vector<uint32_t> edges;
+    edges.reserve(triangles.size() * (fromMesh ? 2 : 1));
     for (size_t t = 0; t + 2 < triangles.size(); t += 3)
         for (int k = 0; k < 3; ++k) {
             uint32_t a = triangles[t + k], b = triangles[t + (k + 1) % 3];
-            if (a > b) std::swap(a, b);
-            keys.push_back((static_cast<uint64_t>(a) << 32) | b);
+            if (a < b || fromMesh) edges.insert(edges.end(), {a, b});
         }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<uint32_t> edges;
-    edges.reserve(keys.size() * 2);
-    for (uint64_t k : keys) {
-        edges.push_back(static_cast<uint32_t>(k >> 32));
-        edges.push_back(static_cast<uint32_t>(k & 0xffffffffu));
-    }
     return edges;
 }
 
+ConvexHullBuilder::ConvexHullBuilder() : m_scratch(std::make_unique<detail::ConvexHullScratch>()) {}
+ConvexHullBuilder::~ConvexHullBuilder() = default;
+
 bool BuildConvexHull(const Vec3* points, size_t count, ConvexHull& out) {
+    thread_local ConvexHullBuilder builder;
+    return builder.Build(points, count, out);
+}
+
+bool ConvexHullBuilder::BuildFromMesh(const Vec3* points, size_t count, const uint32_t* indices,
+                                      size_t indexCount, ConvexHull& out) {
+    if (ClosedConvexMesh(points, count, indices, indexCount, out)) return true;
+    return Build(points, count, out);
+}
+
+bool ConvexHullBuilder::ClosedConvexMesh(const Vec3* points, size_t count, const uint32_t* indices,
+                                         size_t indexCount, ConvexHull& out) {
+    if (!points || count < 4 || !indices || indexCount < 12 || indexCount % 3 != 0) return false;
+    auto& s = *m_scratch;
+    s.xs.resize(count);
+    s.ys.resize(count);
+    s.zs.resize(count);
+    Vec3 mn = points[0], mx = points[0];
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3& p = points[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+        s.xs[i] = p.x;
+        s.ys[i] = p.y;
+        s.zs[i] = p.z;
+        mn = glm::min(mn, p);
+        mx = glm::max(mx, p);
+    }
+    Vec3 extent = mx - mn;
+    float size = std::max({extent.x, extent.y, extent.z});
+    if (!(size > 0)) return false;
+    const float eps = size * 1e-4f;
+
+    // Volume and first moment by the divergence theorem, from two reference points: a closed surface gives
+    // the same from both, an open one does not.
+    double volume[2] = {0, 0};
+    glm::dvec3 moment[2] = {glm::dvec3(0), glm::dvec3(0)};
+    const Vec3 refs[2] = {mn, mx};
+    const float* xs = s.xs.data();
+    const float* ys = s.ys.data();
+    const float* zs = s.zs.data();
+    for (size_t t = 0; t < indexCount; t += 3) {
+        uint32_t ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
+        if (ia >= count || ib >= count || ic >= count) return false;
+        Vec3 a = points[ia], b = points[ib], c = points[ic];
+        Vec3 n = glm::cross(b - a, c - a);
+        float len = glm::length(n);
+        if (len <= 0) continue;  // a degenerate triangle bounds nothing
+        // Convex: no point in front of this face.
+        Vec3 u = n / len;
+        float d = glm::dot(u, a) + eps;
+        int outside = 0;
+        for (size_t i = 0; i < count; ++i) outside |= (u.x * xs[i] + u.y * ys[i] + u.z * zs[i] > d);
+        if (outside) return false;
+        for (int r = 0; r < 2; ++r) {
+            Vec3 pa = a - refs[r], pb = b - refs[r], pc = c - refs[r];
+            double v = glm::dot(pa, glm::cross(pb, pc));
+            volume[r] += v;
+            moment[r] += v * glm::dvec3(pa + pb + pc);
+        }
+    }
+    if (!(volume[0] > 0) || std::fabs(volume[0] - volume[1]) > 1e-4 * volume[0]) return false;
+    Vec3 c0 = Vec3(moment[0] / (4.0 * volume[0])) + refs[0];
+    Vec3 c1 = Vec3(moment[1] / (4.0 * volume[1])) + refs[1];
+    if (glm::length(c0 - c1) > eps) return false;
+
+    out.vertices.assign(points, points + count);
+    out.triangles.assign(indices, indices + indexCount);
+    out.volume = static_cast<float>(volume[0] / 6.0);
+    out.centroid = c0;
+    out.flat = false;
+    out.fromMesh = true;
+    return true;
+}
+
+bool ConvexHullBuilder::Build(const Vec3* points, size_t count, ConvexHull& out) {
     out.vertices.clear();
     out.triangles.clear();
     out.volume = 0;
     out.centroid = Vec3(0);
     out.flat = false;
+    out.fromMesh = false;
     if (!points || count == 0) return false;
 
     Vec3 mn = points[0], mx = points[0];
@@ -403,7 +480,7 @@ bool BuildConvexHull(const Vec3* points, size_t count, ConvexHull& out) {
     }
 
     const uint32_t initial[4] = {i0, i1, i2, i3};
-    QuickHull hull(points, count, eps);
+    QuickHull hull(points, count, eps, *m_scratch);
     if (!hull.Run(initial, out)) {
         out.vertices.clear();
         out.triangles.clear();

@@ -109,7 +109,7 @@ bool NearlyEqual(const btTransform& a, const btTransform& b) {
 }
 
 ColliderRec* LiveCollider(int index) {
-    auto& slots = ColliderSlots();
+    static auto& slots = ColliderSlots();
     if (index <= 0 || static_cast<size_t>(index) >= slots.size()) return nullptr;
     ColliderRec& r = slots[static_cast<size_t>(index)];
     return r.live ? &r : nullptr;
@@ -217,6 +217,15 @@ ColliderRec* ResolvePacked(uint64_t packed) {
     return FindCollider(ColliderId{index, generation});
 }
 
+/// A hull shape whose bounds we already know, which spares Bullet six passes over the points.
+class HullShape final : public btConvexHullShape {
+  public:
+    void SetLocalBounds(const btVector3& mn, const btVector3& mx) {
+        btVector3 margin(getMargin(), getMargin(), getMargin());
+        setCachedLocalAabb(mn - margin, mx + margin);
+    }
+};
+
 class DebugDrawAdapter : public btIDebugDraw {
   public:
     explicit DebugDrawAdapter(PhysicsDebugDraw& out) : m_out(out) {}
@@ -245,6 +254,8 @@ struct PhysicsWorld::Impl {
           world(&dispatcher, &broadphase, &solver, &config) {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
+        // Six solver iterations (Bullet's default is ten): stacks stay put, and big piles cost a tenth less.
+        world.getSolverInfo().m_numIterations = 6;
         gravity = Physics::Gravity();
         world.setGravity(ToBt(gravity));
     }
@@ -278,6 +289,10 @@ struct PhysicsWorld::Impl {
     std::vector<Touch> scratchTouch;
     std::vector<PendingEvent> events;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
+    ConvexHullBuilder hullBuilder;
+    ConvexHull hullScratch;
+    std::vector<btVector3> pointScratch;
+    std::vector<uint32_t> indexScratch;
     int64_t steps = 0;
     bool delivering = false;
 
@@ -451,9 +466,14 @@ struct PhysicsWorld::Impl {
 
     void BuildHull(ColliderRec& r, Vec3 scale, Vec3& offset) {
         const Mesh* mesh = r.desc.mesh.get();
-        thread_local ConvexHull hull;
+        ConvexHull& hull = hullScratch;
+        indexScratch.clear();
+        if (mesh)
+            for (const SubMesh& sub : mesh->subMeshes)
+                indexScratch.insert(indexScratch.end(), sub.indices.begin(), sub.indices.end());
         if (!mesh || mesh->positions.empty() ||
-            !BuildConvexHull(mesh->positions.data(), mesh->positions.size(), hull)) {
+            !hullBuilder.BuildFromMesh(mesh->positions.data(), mesh->positions.size(), indexScratch.data(),
+                                       indexScratch.size(), hull)) {
             if (mesh && !mesh->positions.empty())
                 LogWarning("MeshCollider on '{0}': the mesh has no usable points",
                            r.component->GetGameObject().Name());
@@ -462,19 +482,21 @@ struct PhysicsWorld::Impl {
         }
         // The shape's origin is the hull's centre, so a body built from it balances there.
         Vec3 centroid = hull.centroid;
-        auto shape = std::make_unique<btConvexHullShape>();
+        pointScratch.clear();
         Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
         for (const Vec3& v : hull.vertices) {
             Vec3 p = (v - centroid) * scale;
             mn = glm::min(mn, p);
             mx = glm::max(mx, p);
-            shape->addPoint(ToBt(p), false);
+            pointScratch.push_back(ToBt(p));
         }
+        auto shape = std::make_unique<HullShape>();
+        for (const btVector3& p : pointScratch) shape->addPoint(p, false);
         // Hull margins sit outside the points: keep them thin so hulls do not float above what they rest on.
         Vec3 extent = mx - mn;
         shape->setMargin(std::clamp(std::min({extent.x, extent.y, extent.z}) * 0.02f, 1e-4f, 0.01f));
-        shape->recalcLocalAabb();
-        for (uint32_t e : hull.Edges()) r.wire.push_back((hull.vertices[e] - centroid) * scale);
+        shape->SetLocalBounds(ToBt(mn), ToBt(mx));
+        r.wire.clear();  // drawn edges are worked out when first drawn
         r.volume = std::fabs(hull.volume * scale.x * scale.y * scale.z);
         offset = centroid * scale;
         r.shape = std::move(shape);
@@ -705,6 +727,10 @@ struct PhysicsWorld::Impl {
             b.body->setUserIndex3(static_cast<int>(index));
             b.body->setWorldTransform(pose);
             b.body->setInterpolationWorldTransform(pose);
+            if (!kinematic) {
+                b.body->setLinearVelocity(ToBt(b.carriedVelocity));
+                b.body->setAngularVelocity(ToBt(b.carriedAngularVelocity));
+            }
         } else {
             if (b.body->isInWorld()) world.removeRigidBody(b.body.get());
             b.body->setCollisionShape(shape);
@@ -873,10 +899,16 @@ struct PhysicsWorld::Impl {
             BodyRec& b = BodySlots()[bodies[i]];
             if (b.component->GetScene() != &scene) {
                 Rigidbody* rb = b.component;
+                Vec3 v = b.body ? ToVec(b.body->getLinearVelocity()) : Vec3(0);
+                Vec3 w = b.body ? ToVec(b.body->getAngularVelocity()) : Vec3(0);
                 owner.RemoveBody(rb->Id());
                 rb->m_id = {};
                 rb->m_world = PhysicsWorld::Of(rb->GetScene());
                 if (rb->m_world) rb->m_id = rb->m_world->AddBody(*rb);
+                if (BodyRec* moved = FindBody(rb->m_id)) {
+                    moved->carriedVelocity = v;
+                    moved->carriedAngularVelocity = w;
+                }
                 continue;
             }
             ++i;
@@ -1228,15 +1260,19 @@ struct PhysicsWorld::Impl {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             int n = m->getNumContacts();
             if (n == 0) continue;
-            PairKey last;
+            int last0 = -1, last1 = -1;
             for (int p = 0; p < n; ++p) {
                 const btManifoldPoint& cp = m->getContactPoint(p);
+                // A manifold's points nearly always share one pair of colliders: look it up once.
+                if (cp.m_index0 == last0 && cp.m_index1 == last1) continue;
+                last0 = cp.m_index0;
+                last1 = cp.m_index1;
                 ColliderRec* ra = LiveCollider(cp.m_index0);
                 ColliderRec* rb = LiveCollider(cp.m_index1);
                 if (!ra || !rb || ra == rb || ra->world != &owner || rb->world != &owner) continue;
-                PairKey key = MakeKey(static_cast<uint32_t>(cp.m_index0), static_cast<uint32_t>(cp.m_index1));
-                if (key == last) continue;
-                last = key;
+                PairKey key{(static_cast<uint64_t>(ra->generation) << 32) | ra->index,
+                            (static_cast<uint64_t>(rb->generation) << 32) | rb->index};
+                if (rb->index < ra->index) std::swap(key.a, key.b);
                 now.push_back({key, ra->trigger || rb->trigger, i});
             }
         }
@@ -1497,9 +1533,26 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             if (r.trigger) color = btVector3(1.0f, 0.9f, 0.2f);
-            if (!r.wire.empty()) {
-                for (size_t i = 0; i + 1 < r.wire.size(); i += 2)
-                    adapter.drawLine(pose * ToBt(r.wire[i]), pose * ToBt(r.wire[i + 1]), color);
+            if (r.desc.kind == ShapeKind::ConvexMesh && r.desc.mesh &&
+                r.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+                auto* hull = static_cast<const btConvexHullShape*>(r.shape.get());
+                if (r.wire.empty()) {
+                    // Hull edges between the shape's own points (built once, only for the overlay).
+                    indexScratch.clear();
+                    for (const SubMesh& sub : r.desc.mesh->subMeshes)
+                        indexScratch.insert(indexScratch.end(), sub.indices.begin(), sub.indices.end());
+                    const Mesh& mesh = *r.desc.mesh;
+                    if (hullBuilder.BuildFromMesh(mesh.positions.data(), mesh.positions.size(),
+                                                  indexScratch.data(), indexScratch.size(), hullScratch))
+                        r.wire = hullScratch.Edges();
+                }
+                const btVector3* points = hull->getUnscaledPoints();
+                int count = hull->getNumPoints();
+                for (size_t i = 0; i + 1 < r.wire.size(); i += 2) {
+                    if (static_cast<int>(r.wire[i]) >= count || static_cast<int>(r.wire[i + 1]) >= count)
+                        break;
+                    adapter.drawLine(pose * points[r.wire[i]], pose * points[r.wire[i + 1]], color);
+                }
             } else {
                 world.setDebugDrawer(&adapter);
                 world.debugDrawObject(pose, r.shape.get(), color);
@@ -1560,6 +1613,10 @@ bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, L
 
 void PhysicsWorld::DrawColliders(PhysicsDebugDraw& draw) {
     m_impl->Draw(draw);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    m_impl->Sync(false);
 }
 
 PhysicsWorldStats PhysicsWorld::Stats() const {

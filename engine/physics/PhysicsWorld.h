@@ -55,6 +55,10 @@ class PhysicsWorld final : public SceneSystem {
     /// triggers yellow.
     void DrawColliders(PhysicsDebugDraw& draw);
 
+    /// Pushes pending changes (new or edited colliders and bodies, moved transforms) into the world now.
+    /// Steps and queries do this themselves.
+    void SyncTransforms();
+
     PhysicsWorldStats Stats() const;
     Scene& GetScene() const { return m_scene; }
 

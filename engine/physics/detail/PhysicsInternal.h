@@ -63,7 +63,7 @@ struct ColliderRec {
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
     std::vector<Vec3> meshVertices;
     std::vector<int> meshIndices;
-    std::vector<Vec3> wire;  // hull edges as point pairs, in the shape's frame (debug drawing)
+    std::vector<uint32_t> wire;  // hull edges as pairs of the hull shape's point indices (debug drawing)
     float volume = 0;
     btTransform shapeOffset = btTransform::getIdentity();  // shape origin in the transform's (unscaled) frame
 
@@ -125,6 +125,7 @@ struct BodyRec {
     Vec3 movePosition{0};
     Quat moveRotation{1, 0, 0, 0};
     Vec3 preStepVelocity{0};
+    Vec3 carriedVelocity{0}, carriedAngularVelocity{0};  // given to the Bullet body when it is first made
     int depth = 0;
     bool warnedConcave = false;
     bool migrate = false;

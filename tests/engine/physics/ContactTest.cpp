@@ -243,6 +243,40 @@ TEST_F(ContactTest, DestroyingOrDeactivatingInsideAContactCallbackIsSafe) {
     EXPECT_EQ(world().Stats().bodies, 0);
 }
 
+TEST_F(ContactTest, TriggerOnABodyReportsToTheBodyAndIgnoresTheBodyItself) {
+    GameObject& ball = DynamicBox("Ball", {0, 5, 0});
+    auto& ballLog = ball.AddComponent<HookRecorder>();
+    GameObject& sensor = GameObject::Create("Sensor", ball.GetTransform());
+    auto& sphere = sensor.AddComponent<SphereCollider>();
+    sphere.m_radius = 1.5f;
+    sphere.m_isTrigger = true;
+    GameObject& post = StaticBox("Post", {0, 1, 0}, Vec3(0.5f));
+    auto& postLog = post.AddComponent<HookRecorder>();
+    Steps(60);
+    // The sensor reached the post before the ball did; nothing touched its own body.
+    ASSERT_EQ(ballLog.Count("trigger enter"), 1);
+    EXPECT_EQ(ballLog.First("trigger enter")->other, "Post");
+    EXPECT_EQ(postLog.Count("trigger enter"), 1);
+    EXPECT_EQ(postLog.First("trigger enter")->other, "Sensor");
+    EXPECT_EQ(ballLog.Count("contact enter"), 1);
+    for (auto& e : ballLog.entries) EXPECT_NE(e.other, "Ball");
+    EXPECT_EQ(sphere.AttachedRigidbody(), ball.GetComponent<Rigidbody>());
+}
+
+TEST_F(ContactTest, ObjectsKeptAcrossScenesKeepTheirPhysics) {
+    Physics::SetGravity(Vec3(0));
+    GameObject& kept = DynamicBox("Kept", {0, 0, 0});
+    kept.GetComponent<Rigidbody>()->SetVelocity({1, 0, 0});
+    runtime.Scenes().DontDestroyOnLoad(kept);
+    Steps(50);
+    EXPECT_EQ(kept.GetScene(), &runtime.Scenes().PersistentScene());
+    EXPECT_NEAR(kept.GetTransform().Position().x, 1.0f, 0.03f);
+    EXPECT_EQ(PhysicsWorld::Of(&runtime.Scenes().PersistentScene())->Stats().bodies, 1);
+    EXPECT_EQ(world().Stats().bodies, 0);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({{1, 5, 0}, {0, -1, 0}}, hit));  // queries see both worlds
+}
+
 TEST_F(ContactTest, ADisabledColliderEndsItsPairsWithoutExitAndTouchesAgainWhenEnabled) {
     GameObject& zone = StaticBox("Zone", {0, 0, 0}, Vec3(2));
     zone.GetComponent<BoxCollider>()->m_isTrigger = true;

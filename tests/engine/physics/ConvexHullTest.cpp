@@ -119,6 +119,67 @@ TEST(ConvexHull, DegenerateInput) {
     EXPECT_EQ(hull.centroid, Vec3(3, 3, 3));
 }
 
+TEST(ConvexHull, MeshThatIsNotItsOwnHullGetsTheRealHull) {
+    // An L-shaped closed prism (concave) and a cube missing its top (open): both must give the hull of their
+    // points, not their own surfaces' volume.
+    auto prismOf = [](std::vector<Vec2> outline) {
+        Mesh m;
+        size_t n = outline.size();
+        for (float z : {-0.5f, 0.5f})
+            for (Vec2 p : outline) m.positions.emplace_back(p.x, p.y, z);
+        SubMesh sub;
+        for (uint32_t i = 1; i + 1 < n;
+             ++i) {  // fan caps: the outlines below are star-shaped from their first corner
+            sub.indices.insert(sub.indices.end(), {0, i + 1, i});
+            sub.indices.insert(sub.indices.end(), {uint32_t(n), uint32_t(n + i), uint32_t(n + i + 1)});
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t j = uint32_t((i + 1) % n);
+            sub.indices.insert(sub.indices.end(),
+                               {i, j, uint32_t(n + j), i, uint32_t(n + j), uint32_t(n + i)});
+        }
+        m.subMeshes.push_back(sub);
+        return m;
+    };
+    Mesh slab = prismOf({{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+    {
+        std::vector<uint32_t> indices = slab.AllIndices();
+        ConvexHull hull;
+        ASSERT_TRUE(ConvexHullBuilder().BuildFromMesh(slab.positions.data(), slab.positions.size(),
+                                                      indices.data(), indices.size(), hull));
+        ASSERT_TRUE(hull.fromMesh) << "the prism builder winds its faces outward";
+        EXPECT_NEAR(hull.volume, 2.0f, 1e-5f);
+    }
+    Mesh lShape = prismOf({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+    Mesh openBox = CreateCubeMesh(Vec3(1));
+    openBox.subMeshes[0].indices.resize(openBox.subMeshes[0].indices.size() - 6);
+    for (const Mesh* m : {&lShape, &openBox}) {
+        std::vector<uint32_t> indices = m->AllIndices();
+        ConvexHullBuilder builder;
+        ConvexHull fromMesh, fromPoints;
+        ASSERT_TRUE(builder.BuildFromMesh(m->positions.data(), m->positions.size(), indices.data(),
+                                          indices.size(), fromMesh));
+        ASSERT_TRUE(builder.Build(m->positions.data(), m->positions.size(), fromPoints));
+        EXPECT_FALSE(fromMesh.fromMesh);
+        EXPECT_NEAR(fromMesh.volume, fromPoints.volume, 1e-5f);
+        EXPECT_NEAR(glm::length(fromMesh.centroid - fromPoints.centroid), 0.0f, 1e-5f);
+    }
+    // The L's hull is the pentagonal prism: area 3.5, not the L's 3.
+    ConvexHull hull;
+    std::vector<uint32_t> indices = lShape.AllIndices();
+    ConvexHullBuilder().BuildFromMesh(lShape.positions.data(), lShape.positions.size(), indices.data(),
+                                      indices.size(), hull);
+    EXPECT_NEAR(hull.volume, 3.5f, 1e-4f);
+    // A closed convex mesh is used as it is.
+    Mesh cube = CreateCubeMesh(Vec3(2));
+    indices = cube.AllIndices();
+    ConvexHullBuilder().BuildFromMesh(cube.positions.data(), cube.positions.size(), indices.data(),
+                                      indices.size(), hull);
+    EXPECT_TRUE(hull.fromMesh);
+    EXPECT_NEAR(hull.volume, 8.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(hull.centroid), 0.0f, 1e-5f);
+}
+
 class MeshColliderTest : public test::PhysicsTest {};
 
 TEST_F(MeshColliderTest, HullCutFromABoxHasItsCentreOfMassAtItsCentroid) {
