@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include "engine/content/Reflection.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
@@ -7,6 +9,11 @@ namespace engine {
 
 Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
 Scene* Component::GetScene() const { return m_gameObject ? m_gameObject->GetScene() : nullptr; }
+
+std::string Component::TypeName() const {
+    const TypeInfo* t = m_type ? m_type : TypeRegistry::Find(std::type_index(typeid(*this)));
+    return t ? t->name : std::string(UnqualifiedName(typeid(*this).name()));
+}
 
 bool Component::IsActiveAndEnabled() const {
     return m_enabled && m_gameObject && m_gameObject->ActiveInHierarchy();

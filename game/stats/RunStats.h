@@ -1,0 +1,24 @@
+#pragma once
+// Counters for the run summary (--summary): what was cut and killed, and every level played.
+#include <string>
+#include <vector>
+
+namespace game {
+
+struct LevelRecord {
+    int index = 0;
+    std::string result;  // "won" or "lost"
+};
+
+struct RunStats {
+    int cuts = 0;   ///< objects cut in two
+    int kills = 0;  ///< enemies killed
+    std::vector<LevelRecord> levels;
+
+    static RunStats& Get() {
+        static RunStats s;
+        return s;
+    }
+};
+
+}  // namespace game
