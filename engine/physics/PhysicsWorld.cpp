@@ -682,7 +682,8 @@ struct PhysicsWorld::Impl {
         std::vector<uint32_t> parts;
         for (uint32_t c : b.colliders)
             if (ColliderSlots()[c].shape) parts.push_back(c);
-        b.compound.reset();
+        // The body may still point at the old compound: keep it alive until the body has let go.
+        std::unique_ptr<btCompoundShape> oldCompound = std::move(b.compound);
         if (parts.empty()) {
             if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
             shape = b.empty.get();

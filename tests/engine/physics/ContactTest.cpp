@@ -263,6 +263,29 @@ TEST_F(ContactTest, TriggerOnABodyReportsToTheBodyAndIgnoresTheBodyItself) {
     EXPECT_EQ(sphere.AttachedRigidbody(), ball.GetComponent<Rigidbody>());
 }
 
+TEST_F(ContactTest, PartsAnimatedInsideAKinematicBodyMoveWithTheirTransforms) {
+    GameObject& zone = StaticBox("Zone", {0, 3, 0}, Vec3(1));
+    zone.GetComponent<BoxCollider>()->m_isTrigger = true;
+    auto& log = zone.AddComponent<HookRecorder>();
+    GameObject& rig = GameObject::Create("Rig");
+    rig.AddComponent<Rigidbody>().m_isKinematic = true;
+    GameObject* arm = nullptr;
+    for (float x : {-3.0f, 3.0f}) {
+        arm = &GameObject::Create("Arm", rig.GetTransform());
+        arm->GetTransform().SetLocalPosition({x, 0, 0});
+        arm->AddComponent<BoxCollider>();
+    }
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger enter"), 0);
+    // An animation lifts one arm into the zone; the body itself never moves.
+    arm->GetTransform().SetLocalPosition({0, 3, 0});
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger enter"), 1);
+    arm->GetTransform().SetLocalPosition({3, 0, 0});
+    Steps(2);
+    EXPECT_EQ(log.Count("trigger exit"), 1);
+}
+
 TEST_F(ContactTest, ObjectsKeptAcrossScenesKeepTheirPhysics) {
     Physics::SetGravity(Vec3(0));
     GameObject& kept = DynamicBox("Kept", {0, 0, 0});
