@@ -111,6 +111,10 @@ void EventSystem::OnDisable() {
     std::erase_if(Systems(), [this](const Ref<EventSystem>& s) { return !s || s.Get() == this; });
 }
 
+void EventSystem::OnApplicationFocus(bool focused) {
+    if (!focused) CancelPress();
+}
+
 void EventSystem::OnUpdate() {
     if (!m_readsInput || Current() != this) return;
     for (Canvas* canvas : Canvas::All()) canvas->UpdateLayout();

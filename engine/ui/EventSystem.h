@@ -63,6 +63,8 @@ class EventSystem final : public Component {
     void OnUpdate() override;
     void OnEnable() override;
     void OnDisable() override;
+    /// Losing focus ends a press: its release may never arrive.
+    void OnApplicationFocus(bool focused) override;
 
   private:
     void Press(Vec2 position);

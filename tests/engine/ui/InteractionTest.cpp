@@ -224,6 +224,42 @@ TEST_F(InteractionTest, ScrollRectTakesDragsFromItsButtonsAndReportsNormalisedPo
     EXPECT_NEAR(scroll.VerticalNormalizedPosition(), 0.5f, 1e-4f);
 }
 
+TEST_F(InteractionTest, ScrollRectCoastsAfterAFlickAndSpringsBackFromItsEdge) {
+    RectTransform& view = Box(canvas.GetTransform(), "view", {0, 0}, {400, 300});
+    view.GetGameObject().AddComponent<Mask>();
+    auto& scroll = view.GetGameObject().AddComponent<ScrollRect>();
+    RectTransform& content =
+        MakeRect(view.GetTransform(), "content", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {400, 3000});
+    scroll.m_content.Reset(&content);
+    scroll.m_horizontal = false;
+    Frames(1);
+    Vec2 p = Centre(view);
+    Gesture(p, {p + Vec2(0, 30), p + Vec2(0, 60), p + Vec2(0, 90)});  // 30 units a frame, then let go
+    float released = content.AnchoredPosition().y;
+    EXPECT_GT(scroll.Velocity().y, 0.0f);
+    Frames(10);
+    float coasted = content.AnchoredPosition().y;
+    EXPECT_GT(coasted, released + 50.0f);  // keeps moving on its own
+    Frames(300);
+    EXPECT_EQ(scroll.Velocity(), Vec2(0));
+    EXPECT_LT(content.AnchoredPosition().y, coasted + 2000.0f);
+
+    // Pulled down past the top: the content follows less than the pointer, then springs back.
+    scroll.SetVerticalNormalizedPosition(1.0f);
+    scroll.StopMovement();
+    Frames(1);
+    Input::InjectPointer(p, PointerPhase::Down);
+    Frames(1);
+    Input::InjectPointer(p + Vec2(0, -200), PointerPhase::Move);
+    Frames(1);
+    float pulled = content.AnchoredPosition().y;
+    EXPECT_LT(pulled, 0.0f);
+    EXPECT_GT(pulled, -200.0f);
+    Input::InjectPointer(p + Vec2(0, -200), PointerPhase::Up);
+    Frames(120);
+    EXPECT_NEAR(content.AnchoredPosition().y, 0.0f, 1.0f);
+}
+
 TEST_F(InteractionTest, ButtonHonoursInteractableAndCanvasGroups) {
     RectTransform& rt = Box(canvas.GetTransform(), "button", {0, 0}, {200, 100});
     auto& button = rt.GetGameObject().AddComponent<Button>();
@@ -305,14 +341,29 @@ TEST_F(InteractionTest, DestroyingAPressedObjectEndsThePressQuietly) {
     RectTransform& rt = Box(canvas.GetTransform(), "a", {0, 0}, {200, 200});
     rt.GetGameObject().AddComponent<ClickRecorder>().log = &log;
     Frames(1);
-    Input::InjectPointer(Centre(rt), PointerPhase::Down);
+    Vec2 centre = Centre(rt);
+    Input::InjectPointer(centre, PointerPhase::Down);
     Frames(1);
     Destroy(rt.GetGameObject());
     Frames(1);
-    Input::InjectPointer(Centre(rt), PointerPhase::Up);
+    Input::InjectPointer(centre, PointerPhase::Up);
     Frames(1);
     EXPECT_EQ(log, Log{"a:down"});
     EXPECT_FALSE(EventSystem::Current()->IsPressed());
+}
+
+TEST_F(InteractionTest, LosingFocusEndsAPressWithoutAClick) {
+    Log log;
+    RectTransform& rt = Box(canvas.GetTransform(), "a", {0, 0}, {200, 200});
+    rt.GetGameObject().AddComponent<ClickRecorder>().log = &log;
+    Frames(1);
+    Input::InjectPointer(Centre(rt), PointerPhase::Down);
+    Frames(1);
+    runtime.NotifyFocus(false);
+    runtime.NotifyFocus(true);
+    Input::InjectPointer(Centre(rt), PointerPhase::Up);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"a:down", "a:up"}));
 }
 
 }  // namespace
