@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/PointerEventTrigger.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 
@@ -350,6 +351,28 @@ TEST_F(InteractionTest, DestroyingAPressedObjectEndsThePressQuietly) {
     Frames(1);
     EXPECT_EQ(log, Log{"a:down"});
     EXPECT_FALSE(EventSystem::Current()->IsPressed());
+}
+
+TEST_F(InteractionTest, PointerEventTriggerReportsPressesAndLetsDragsThrough) {
+    Log log;
+    RectTransform& area = Box(canvas.GetTransform(), "area", {0, 0}, {800, 800});
+    area.GetGameObject().AddComponent<PointerRecorder>().log = &log;  // a drag target above the trigger
+    RectTransform& rt = Box(area.GetTransform(), "touch", {0, 0}, {400, 400});
+    auto& trigger = rt.GetGameObject().AddComponent<PointerEventTrigger>();
+    trigger.onPointerDown.AddListener([&] { log.push_back("trigger:down"); });
+    trigger.onPointerUp.AddListener([&] { log.push_back("trigger:up"); });
+    trigger.onPointerClick.AddListener([&] { log.push_back("trigger:click"); });
+    Frames(1);
+    Input::InjectPointer(Centre(rt), PointerPhase::Down);
+    Frames(1);
+    EXPECT_TRUE(trigger.IsHeld());
+    Input::InjectPointer(Centre(rt), PointerPhase::Up);
+    Frames(1);
+    EXPECT_FALSE(trigger.IsHeld());
+    EXPECT_EQ(log, (Log{"trigger:down", "trigger:up", "trigger:click"}));
+    log.clear();
+    Gesture(Centre(rt), {Centre(rt) + Vec2(50, 0)});
+    EXPECT_EQ(log, (Log{"trigger:down", "area:begin", "trigger:up", "area:drag", "area:end"}));
 }
 
 TEST_F(InteractionTest, LosingFocusEndsAPressWithoutAClick) {
