@@ -22,6 +22,9 @@ const char* Usage() {
            "  --summary FILE      write a JSON summary of the run at exit\n"
            "  --ads FILE          advertising test settings (default: ads.json in the data folder)\n"
            "  --remote-config FILE remote variables (default: remote_config.json in the data folder)\n"
+           "  --ads-mode LIST     advertising failure drills: load_fail,show_fail,init_never,never_close,\n"
+           "                      no_fill,consent,auto_close,banner_fail\n"
+           "  --offline           behave as if there were no internet connection\n"
            "  --help              this text\n";
 }
 
@@ -48,6 +51,10 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
             o.headless = true;
         } else if (!std::strcmp(a, "--offscreen")) {
             o.offscreen = true;
+        } else if (!std::strcmp(a, "--offline")) {
+            o.offline = true;
+        } else if (!std::strcmp(a, "--ads-mode")) {
+            if (!needs(o.adsModes)) return fail("missing value for ", a);
         } else if (!std::strcmp(a, "--check-content")) {
             o.checkContent = true;
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -88,6 +95,9 @@ std::optional<Options> ParseCommandLine(int argc, char** argv) {
             return fail("unknown option ", a);
         }
     }
+    if (o.headless && o.offscreen) return fail("choose one of --headless and --offscreen", "");
+    if (!o.record.empty() && !o.replay.empty() && o.record == o.replay)
+        return fail("--record and --replay name the same file", "");
     return o;
 }
 

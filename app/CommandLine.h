@@ -20,6 +20,8 @@ struct Options {
     std::string summary;
     std::string adsSettings;
     std::string remoteConfig;
+    std::string adsModes;
+    bool offline = false;
 };
 
 /// Parses argv. On a bad command line writes the reason and the usage to stderr and returns nullopt.

@@ -1,16 +1,110 @@
 #include "app/Modules.h"
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "app/InputScript.h"
+#include "engine/audio/Audio.h"
+#include "engine/content/Json.h"
 #include "engine/core/Log.h"
+#include "engine/physics/LayerMatrix.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiModule.h"
+#include "game/stats/RunStats.h"
 
 namespace app {
 
-bool InstallModules(engine::Runtime& runtime, const Options& options) {
-    if (!options.headless) {
-        engine::LogWarning("Rendering is not available in this build yet; running headless");
+namespace {
+struct FrameTimes {
+    int64_t frames = 0;
+    double totalMs = 0;
+    double maxMs = 0;
+};
+FrameTimes s_times;
+engine::Connection s_frameConnection;
+}  // namespace
+
+bool InstallModules(engine::Runtime& runtime, const Options& o) {
+    engine::LayerMatrix::LoadGlobal();
+
+    if (!o.replay.empty()) {
+        auto text = engine::ReadFile(o.replay);
+        if (!text) {
+            engine::LogError("Cannot read the replay file {0}", o.replay);
+            return false;
+        }
+        std::string error;
+        auto events = ParseInputScript(*text, error);
+        if (!events) {
+            engine::LogError("{0}: {1}", o.replay, error);
+            return false;
+        }
+        runtime.AddModule(std::make_unique<ReplayModule>(std::move(*events)));
     }
+
+    engine::RenderOptions ro;
+    ro.backend = o.headless    ? engine::RenderBackend::Null
+                 : o.offscreen ? engine::RenderBackend::Offscreen
+                               : engine::RenderBackend::Windowed;
+    ro.width = o.width;
+    ro.height = o.height;
+    auto renderer = engine::CreateRenderModule(ro);
+    if (renderer->Backend() != ro.backend) {
+        engine::LogError("The {0} renderer could not start; try --offscreen or --headless",
+                         o.offscreen ? "offscreen" : "windowed");
+        return false;
+    }
+    runtime.AddModule(std::move(renderer));
+    engine::InstallUiModules(runtime);
+
+    engine::services::ServiceOptions so;
+    so.adsSettings = o.adsSettings;
+    so.remoteConfig = o.remoteConfig;
+    so.adsModes = o.adsModes;
+    if (o.offline) so.reachability = engine::NetworkReachability::NotReachable;
+    so.openUrls = !o.headless;
+    if (!engine::services::Install(runtime, so)) return false;
+
+    if (!o.record.empty()) {
+        auto rec = std::make_unique<RecordModule>(o.record);
+        if (!rec->Ok()) {
+            engine::LogError("Cannot write the recording {0}", o.record);
+            return false;
+        }
+        runtime.AddModule(std::move(rec));
+    }
+
+    s_frameConnection = runtime.frameFinished.Connect([](double seconds) {
+        double ms = seconds * 1000.0;
+        s_times.frames++;
+        s_times.totalMs += ms;
+        s_times.maxMs = std::max(s_times.maxMs, ms);
+    });
     return true;
 }
 
-void FinishRun(engine::Runtime& runtime, const Options& options) {}
+void FinishRun(engine::Runtime& runtime, const Options& o) {
+    if (!o.screenshot.empty()) {
+        if (auto* r = engine::Renderer::Current(); !r || !r->SaveScreenshot(o.screenshot))
+            engine::LogError("No screenshot written to {0}", o.screenshot);
+    }
+    if (!o.summary.empty()) {
+        const game::RunStats& stats = game::RunStats::Get();
+        engine::Json j;
+        j["frames"] = s_times.frames;
+        j["frame_ms_mean"] = s_times.frames ? s_times.totalMs / static_cast<double>(s_times.frames) : 0.0;
+        j["frame_ms_max"] = s_times.maxMs;
+        j["cuts"] = stats.cuts;
+        j["kills"] = stats.kills;
+        j["levels"] = engine::Json::array();
+        for (auto& l : stats.levels) j["levels"].push_back({{"index", l.index}, {"result", l.result}});
+        if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n"))
+            engine::LogError("No summary written to {0}", o.summary);
+    }
+    s_frameConnection.Disconnect();
+}
 
 }  // namespace app

@@ -1,11 +1,13 @@
 // The game's executable: command line, content roots, back ends, then the boot scene (or --scene).
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "app/CommandLine.h"
 #include "app/Modules.h"
+#include "engine/audio/Audio.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -25,7 +27,8 @@ static std::vector<fs::path> ContentRoots(const app::Options& o) {
 static bool LoadBuildList(engine::SceneManager& scenes) {
     engine::Json j;
     engine::LoadContext ctx("scenes/scenes");
-    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") || !j["scenes"].is_array()) {
+    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") ||
+        !j["scenes"].is_array()) {
         ctx.LogErrors();
         engine::LogError("No scene list (scenes/scenes.json) in the content folder");
         return false;
@@ -41,6 +44,8 @@ int main(int argc, char** argv) {
     auto parsed = app::ParseCommandLine(argc, argv);
     if (!parsed) return 2;
     app::Options opts = *parsed;
+    // Without a window there is nobody to hear sound either; keep the mixer silent and quiet.
+    if (opts.headless || opts.checkContent) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     engine::Assets::SetRoots(ContentRoots(opts));
     if (!opts.dataDir.empty()) engine::DataFolder::Set(opts.dataDir);
@@ -52,17 +57,22 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
-    engine::RuntimeOptions ro;
-    if (opts.headless) ro.fixedFrameDelta = 1.0 / 60.0;
-    engine::Runtime runtime(ro);
-    if (!app::InstallModules(runtime, opts)) return 1;
+    int code = 0;
+    {
+        engine::RuntimeOptions ro;
+        if (opts.headless) ro.fixedFrameDelta = 1.0 / 60.0;
+        engine::Runtime runtime(ro);
+        if (!app::InstallModules(runtime, opts)) return 1;
 
-    if (!LoadBuildList(runtime.Scenes())) return 1;
-    bool started = opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
-    if (!started) return 1;
+        if (!LoadBuildList(runtime.Scenes())) return 1;
+        bool started =
+            opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
+        if (!started) return 1;
 
-    int code = runtime.Run(opts.frames);
-    app::FinishRun(runtime, opts);
-    engine::Preferences::Flush();
+        code = runtime.Run(opts.frames);
+        app::FinishRun(runtime, opts);
+        engine::Preferences::Flush();
+    }
+    engine::Audio::Close();
     return code;
 }

@@ -4,7 +4,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Haptics.h"
+#include "engine/services/Analytics.h"
+#include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
+#include "game/remote/GameABTest.h"
+#include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
 
 namespace game {
@@ -14,9 +19,12 @@ ENGINE_REGISTER_COMPONENT(game::GameManager);
 namespace {
 engine::Ref<GameManager> s_instance;
 const uint32_t kSubscriptions[] = {
-    kit::EventId<kit::Event_LevelCompleted>(),       kit::EventId<kit::Event_LoseScreenRetry>(),
-    kit::EventId<kit::Event_WinScreenContinue>(),    kit::EventId<kit::Event_CurrencyAdded>(),
-    kit::EventId<kit::SkinUnlockedEvent>(),          kit::EventId<kit::AdSdkInitEvent>(),
+    kit::EventId<kit::Event_LevelCompleted>(),
+    kit::EventId<kit::Event_LoseScreenRetry>(),
+    kit::EventId<kit::Event_WinScreenContinue>(),
+    kit::EventId<kit::Event_CurrencyAdded>(),
+    kit::EventId<kit::SkinUnlockedEvent>(),
+    kit::EventId<kit::AdSdkInitEvent>(),
     kit::EventId<kit::Event_ABTestVariablesApplied>(),
 };
 }  // namespace
@@ -29,7 +37,9 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("m_canvasDebugUI", &GameManager::m_canvasDebugUI);
 }
 
-GameManager* GameManager::Instance() { return s_instance.Get(); }
+GameManager* GameManager::Instance() {
+    return s_instance.Get();
+}
 
 const GameManagerData& GameManager::Data() {
     static const GameManagerData s_default;
@@ -37,7 +47,9 @@ const GameManagerData& GameManager::Data() {
     return gm ? gm->m_data : s_default;
 }
 
-LevelManager* GameManager::CurrentLevel() { return LevelManager::Instance(); }
+LevelManager* GameManager::CurrentLevel() {
+    return LevelManager::Instance();
+}
 
 std::string GameManager::GetCoinsText() {
     GameManager* gm = Instance();
@@ -67,27 +79,58 @@ void GameManager::OnCreate() {
     engine::Runtime::Current().Scenes().DontDestroyOnLoad(GetGameObject());
     engine::Time::SetTargetFrameRate(60);
     if (auto* debug = m_canvasDebugUI.Get()) debug->SetActive(false);
-    if (auto data = m_dataAsset.Get()) m_data = *data;
-    else if (!m_dataAsset.Empty()) engine::LogError("Game configuration \"{0}\" failed to load; using defaults", m_dataAsset.Id());
+    if (auto data = m_dataAsset.Get())
+        m_data = *data;
+    else if (!m_dataAsset.Empty())
+        engine::LogError("Game configuration \"{0}\" failed to load; using defaults", m_dataAsset.Id());
     m_premiumLevelContents.clear();
     for (auto& p : m_premiumLevels) m_premiumLevelContents.push_back(p.m_levelContent);
     m_saveDataManager.Create();
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
+    engine::services::AppMetrics::Start();
+    engine::services::AnalyticsHost::Start(isNewInstall);
     SceneContents();
     for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
+    if (!s_haptics) s_haptics = [](int kind) { engine::Haptics::Play(static_cast<int32_t>(kind)); };
+    LevelManager::s_playSound = [](const std::string& name) {
+        if (auto* audio = AudioManager::Instance()) audio->PlaySound(name);
+    };
+    // Remote variables land in the configuration record this manager owns.
+    auto* ab = GetComponent<GameABTest>();
+    if (!ab) ab = &GetGameObject().AddComponent<GameABTest>();
+    GameRemoteVarTargets targets;
+    targets.level_funnel = &m_data.m_remoteVars.level_funnel;
+    ab->Create(targets);
 }
 
 void GameManager::OnDestroy() {
     if (!m_isPrimary) return;
     for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
     if (s_instance.Get() == this) s_instance.Reset();
+    if (auto* audio = AudioManager::Instance()) audio->Init(nullptr);
 }
 
-void GameManager::OnStart() {}
+kit::AdManager& GameManager::Ads() {
+    auto* ads = GetComponent<kit::AdManager>();
+    if (!ads) {
+        ads = &GetGameObject().AddComponent<kit::AdManager>();
+        ads->m_sdkKey = m_data.m_adSdkKey;
+    }
+    return *ads;
+}
+
+void GameManager::OnStart() {
+    if (auto* audio = AudioManager::Instance()) audio->Init(&m_saveDataManager);
+    Ads().CreateOnStart({m_data.m_androidAdIdInterstitial, m_data.m_androidAdIdRV}, {false, true});
+}
 
 void GameManager::OnUpdate() {
     if (m_remoteVariablesReceived && m_adSdkInitialized && !m_isCreated) Create();
+    // The consent flow is not part of the game yet: advertising may load from the start.
+    kit::AdManager& ads = Ads();
+    ads.AllowLoadingAds();
+    ads.ShowBanner(m_data.m_androidAdIdBanner, kit::BannerAdPosition::Bottom);
     kit::EventManager::Process(1.0f / 180.0f);
 }
 
@@ -104,6 +147,8 @@ const std::vector<engine::AssetRef<engine::Template>>& GameManager::FunnelLevels
 
 void GameManager::Create() {
     m_isCreated = true;
+    engine::services::AppBackend::Start();
+    engine::services::Attribution::Start();
     auto& scm = SceneContents();
     scm.SetSceneContentsArray(FunnelLevels());
     auto& save = m_saveDataManager.Data();
@@ -126,7 +171,9 @@ void GameManager::EnterPremiumLevel(int i) {
     SceneContents().Load(i);
 }
 
-bool GameManager::IsInPremiumLevel() { return m_saveDataManager.Data().m_premiumLevelIndex >= 0; }
+bool GameManager::IsInPremiumLevel() {
+    return m_saveDataManager.Data().m_premiumLevelIndex >= 0;
+}
 
 void GameManager::ExitPremiumLevel() {
     m_saveDataManager.Data().m_premiumLevelIndex = -1;
@@ -134,7 +181,9 @@ void GameManager::ExitPremiumLevel() {
     SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
 }
 
-void GameManager::RestartLevel() { SceneContents().Load(SceneContents().CurrentSceneIndex()); }
+void GameManager::RestartLevel() {
+    SceneContents().Load(SceneContents().CurrentSceneIndex());
+}
 
 bool GameManager::IsTutorialActive(const std::string& id, int& tutorialIndex) {
     tutorialIndex = m_data.GetTutorialIndex(id);

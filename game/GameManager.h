@@ -12,6 +12,10 @@
 #include "kit/content/SceneContentManager.h"
 #include "kit/events/EventManager.h"
 
+namespace kit {
+class AdManager;
+}
+
 namespace game {
 
 class LevelManager;
@@ -33,7 +37,7 @@ struct PremiumLevel {
 };
 
 class GameManager : public engine::Component, public kit::IEventListener {
-public:
+  public:
     static GameManager* Instance();
     /// The configuration; a default record before the game manager exists.
     static const GameManagerData& Data();
@@ -57,6 +61,7 @@ public:
     bool m_isCreated = false;
 
     SaveDataManager& SaveData() { return m_saveDataManager; }
+    kit::AdManager& Ads();
     kit::SceneContentManager& SceneContents();
 
     void EnterPremiumLevelWithoutLoad(int i);
@@ -76,13 +81,13 @@ public:
 
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
 
-private:
+  private:
     void Create();
     void OnLevelCompleted(int levelIndex);
     const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();

@@ -33,6 +33,7 @@ struct TimeState {
     float maxDelta = 1.0f / 3.0f;
     int targetFps = 60;
     bool inPhysics = false;
+    double fixedFrame = 0;
     float physicsInterval = 0;
     std::function<int64_t()> wall;
 };
@@ -54,6 +55,7 @@ float Time::UnscaledTime() { return static_cast<float>(S().unscaledTime); }
 double Time::RealtimeSinceStartup() { return S().clock->Now() - S().start; }
 int64_t Time::FrameCount() { return S().frameCount; }
 bool Time::InPhysicsStep() { return S().inPhysics; }
+double Time::FixedFrameDelta() { return S().fixedFrame; }
 float Time::TimeScale() { return S().timeScale; }
 void Time::SetTimeScale(float scale) { S().timeScale = std::max(0.0f, scale); }
 float Time::FixedDeltaTime() { return S().fixedDelta; }
@@ -82,6 +84,7 @@ Clock& Time::GetClock() { return *S().clock; }
 
 void Time::BeginFrame(double fixedFrameDelta) {
     TimeState& s = S();
+    s.fixedFrame = fixedFrameDelta;
     double now;
     if (fixedFrameDelta > 0) {
         if (auto* manual = dynamic_cast<ManualClock*>(s.clock.get()); manual && !s.firstFrame)

@@ -42,6 +42,9 @@ public:
     static double RealtimeSinceStartup();  ///< clock now minus start, any thread
     static int64_t FrameCount();
     static bool InPhysicsStep();
+    /// The fixed frame step of a deterministic run (headless, tests); 0 when frames follow the real clock.
+    /// Work that would wait on the machine's clock waits on frames instead then.
+    static double FixedFrameDelta();
 
     static float TimeScale();
     static void SetTimeScale(float scale);  ///< negative values are clamped to 0

@@ -1,5 +1,7 @@
 #include "engine/services/RemoteConfig.h"
 
+#include "engine/core/Time.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -47,14 +49,13 @@ void RemoteConfig::Fetch() {
     if (m_fetching) return;
     m_fetching = true;
     LogInfo("Remote configuration: fetching {0}", m_file.string());
+    m_fetchStarted = Time::RealtimeSinceStartup();
     m_worker = std::thread([this] { Work(); });
 }
 
 void RemoteConfig::Work() {
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, std::chrono::duration<double>(m_delay), [this] { return m_stop; })) return;
-    }
+    // The answer is read at once; Update hands it over only after the delay on the engine's clock, so a
+    // run on a fixed frame clock sees it on the same frame every time.
     Answer answer;
     std::filesystem::path file = m_file;
     std::error_code ec;
@@ -78,6 +79,8 @@ bool RemoteConfig::WaitForAnswer(double timeoutSeconds) {
 
 void RemoteConfig::Update() {
     if (m_ready || !m_fetching) return;
+    if (Time::RealtimeSinceStartup() - m_fetchStarted < m_delay) return;
+    if (Time::FixedFrameDelta() > 0) WaitForAnswer(10.0);
     std::optional<Answer> answer;
     {
         std::lock_guard lock(m_mutex);

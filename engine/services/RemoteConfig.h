@@ -68,6 +68,7 @@ class RemoteConfig final : public RemoteConfigSource {
     void Work();
 
     std::filesystem::path m_file;
+    double m_fetchStarted = 0;
     double m_delay;
     std::thread m_worker;
     std::mutex m_mutex;

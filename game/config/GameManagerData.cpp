@@ -8,8 +8,7 @@ ENGINE_REGISTER_RECORD(game::GameManagerData);
 ENGINE_REGISTER_ENUM(game::WeaponType, {{"Sword", 0}, {"ThrowingKnife", 1}, {"Laser", 2}});
 
 void SwordData::Reflect(engine::TypeBuilder<SwordData>& t) {
-    t
-        .Field("m_posZNear", &SwordData::m_posZNear)
+    t.Field("m_posZNear", &SwordData::m_posZNear)
         .Field("m_posZFar", &SwordData::m_posZFar)
         .Field("m_factorNear", &SwordData::m_factorNear)
         .Field("m_factorFar", &SwordData::m_factorFar)
@@ -41,8 +40,7 @@ void SwordData::Reflect(engine::TypeBuilder<SwordData>& t) {
 }
 
 void GameManagerData::Reflect(engine::TypeBuilder<GameManagerData>& t) {
-    t
-        .Field("m_autoStartGameplay", &GameManagerData::m_autoStartGameplay)
+    t.Field("m_autoStartGameplay", &GameManagerData::m_autoStartGameplay)
         .Field("m_oldMousePressDetection", &GameManagerData::m_oldMousePressDetection)
         .Field("m_disableUISkinProgress", &GameManagerData::m_disableUISkinProgress)
         .Field("m_disableUIChestRoom", &GameManagerData::m_disableUIChestRoom)

@@ -40,7 +40,9 @@ struct GameConstants {
 
 struct GameRemoteVars {
     int32_t level_funnel = 0;
-    static void Reflect(engine::TypeBuilder<GameRemoteVars>& t) { t.Field("level_funnel", &GameRemoteVars::level_funnel); }
+    static void Reflect(engine::TypeBuilder<GameRemoteVars>& t) {
+        t.Field("level_funnel", &GameRemoteVars::level_funnel);
+    }
 };
 
 struct WeaponData {
@@ -90,7 +92,8 @@ struct SwordData {
     engine::Vec3 m_swordOffsetNear{0}, m_swordOffsetFar{0};
     float m_backToOriginDelay = 0, m_disableDelay = 0, m_disableTrailDelay = 0, m_enableDelay = 0;
     bool m_useLerp = false, m_interpolateCollider = false, m_repositionOnInputDown = false;
-    bool m_backToOriginEnabled = false, m_disableCollidersOnIdle = false, m_disableTrailRenderersOnIdle = false;
+    bool m_backToOriginEnabled = false, m_disableCollidersOnIdle = false,
+         m_disableTrailRenderersOnIdle = false;
     bool m_hideSwordAtStart = false, m_hideSwordOnIdle = false;
     static void Reflect(engine::TypeBuilder<SwordData>& t);
 };

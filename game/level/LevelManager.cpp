@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
+#include "game/stats/RunStats.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
 
@@ -20,7 +21,9 @@ namespace {
 engine::Ref<LevelManager> s_instance;
 }
 
-LevelManager* LevelManager::Instance() { return s_instance.Get(); }
+LevelManager* LevelManager::Instance() {
+    return s_instance.Get();
+}
 
 engine::Signal<>& LevelManager::OnGameplayStart() {
     static engine::Signal<> s;
@@ -38,7 +41,9 @@ void LevelManager::Reflect(engine::TypeBuilder<LevelManager>& t) {
         .Field("m_winKillCount", &LevelManager::m_winKillCount);
 }
 
-void LevelManager::OnCreate() { s_instance.Reset(this); }
+void LevelManager::OnCreate() {
+    s_instance.Reset(this);
+}
 
 void LevelManager::OnStart() {
     ApplyRenderSettings();
@@ -60,7 +65,9 @@ void LevelManager::ChangeState(LevelState newState) {
     if (newState == m_state) return;
     m_stateTimer.Stop();
     switch (newState) {
-        case LevelState::UserInput: OnGameplayStart().Emit(); break;
+        case LevelState::UserInput:
+            OnGameplayStart().Emit();
+            break;
         case LevelState::Lost:
             m_stateTimer.Start(m_lostDuration);
             if (s_playSound) s_playSound("lost");
@@ -69,7 +76,8 @@ void LevelManager::ChangeState(LevelState newState) {
             m_stateTimer.Start(m_winDuration);
             if (s_playSound) s_playSound("won");
             break;
-        default: break;
+        default:
+            break;
     }
     m_state = newState;
 }
@@ -94,7 +102,8 @@ void LevelManager::RevivePlayer() {
     // Obstacles near the player would kill it again at once.
     std::vector<engine::GameObject*> obstacles;
     std::function<void(engine::GameObject&)> walk = [&](engine::GameObject& o) {
-        if (&o != &GetGameObject() && o.ActiveInHierarchy() && o.CompareTag("Obstacle")) obstacles.push_back(&o);
+        if (&o != &GetGameObject() && o.ActiveInHierarchy() && o.CompareTag("Obstacle"))
+            obstacles.push_back(&o);
         for (engine::Transform* c : o.GetTransform().Children()) walk(c->GetGameObject());
     };
     walk(GetGameObject());
@@ -127,6 +136,7 @@ bool LevelManager::SlowMotionWanted(int32_t& index) const {
 
 void LevelManager::QueueResult(bool won) {
     int index = GameManager::Instance() ? GameManager::Instance()->SceneContents().CurrentSceneIndex() : 0;
+    RunStats::Get().levels.push_back({index, won ? "won" : "lost"});
     if (won) {
         auto e = std::make_unique<kit::Event_LevelCompleted>();
         e->levelIndex = index;
@@ -160,7 +170,8 @@ void LevelManager::OnUpdate() {
         case LevelState::UserInput:
             if (m_winKillCount > 0 && m_killCount >= m_winKillCount) ChangeState(LevelState::Win);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

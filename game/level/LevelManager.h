@@ -15,7 +15,7 @@ enum class ELevelDifficulty : int32_t { Easy = 0, Normal = 1, Hard = 2 };
 enum class ELevelIcon : int32_t { Normal = -1, Bonus = 0, Boss = 1 };
 
 class LevelManager : public kit::SceneContentRoot {
-public:
+  public:
     /// The level manager created last.
     static LevelManager* Instance();
     /// Raised each time the state becomes UserInput.
@@ -60,13 +60,13 @@ public:
 
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 
-protected:
+  protected:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
 
-private:
+  private:
     void QueueResult(bool won);
 };
 

@@ -10,14 +10,14 @@ namespace kit {
 
 /// Anything that shows a 0..1 fill (the loading bar's image).
 class IFillTarget {
-public:
+  public:
     virtual ~IFillTarget() = default;
     virtual float GetFill() const = 0;
     virtual void SetFill(float amount) = 0;
 };
 
 class BootUp : public engine::Component {
-public:
+  public:
     float m_delayLoadScene = 5.0f;
     bool m_loadAsync = true;
     /// Object whose first IFillTarget component shows the progress; optional.
@@ -39,11 +39,11 @@ public:
             .Field("m_maxSmoothLoadingTime", &BootUp::m_maxSmoothLoadingTime);
     }
 
-protected:
+  protected:
     void OnStart() override;
     void OnUpdate() override;
 
-private:
+  private:
     IFillTarget* Bar() const;
 };
 

@@ -10,7 +10,9 @@ namespace kit {
 
 ENGINE_REGISTER_COMPONENT(kit::SceneContentManager);
 
-void SceneContentManager::Init(int firstSceneIndex, bool) { Load(firstSceneIndex); }
+void SceneContentManager::Init(int firstSceneIndex, bool) {
+    Load(firstSceneIndex);
+}
 
 void SceneContentManager::SetSceneContentsArray(std::vector<engine::AssetRef<engine::Template>> contents) {
     if (engine::GameObject* current = m_currentScene.Get()) engine::Destroy(*current);

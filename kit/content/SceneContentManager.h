@@ -7,7 +7,7 @@
 namespace kit {
 
 class SceneContentManager : public engine::Component {
-public:
+  public:
     std::vector<engine::AssetRef<engine::Template>> m_sceneContents;
 
     /// Builds the first level; the second argument has no effect.
@@ -25,7 +25,7 @@ public:
         t.Field("m_sceneContents", &SceneContentManager::m_sceneContents);
     }
 
-private:
+  private:
     engine::Ref<engine::GameObject> m_currentScene;
     int m_currentSceneIndex = -1;
 };

@@ -25,12 +25,14 @@ void SceneContentRoot::Reflect(engine::TypeBuilder<SceneContentRoot>& t) {
         .Field("m_directionalLightColor", &SceneContentRoot::m_directionalLightColor);
 }
 
-void SceneContentRoot::OnStart() { ApplyRenderSettings(); }
+void SceneContentRoot::OnStart() {
+    ApplyRenderSettings();
+}
 
 void SceneContentRoot::ApplyRenderSettings() {
     if (!m_overrideRenderSettings) return;
-    LevelRenderSettings s{m_skyBoxMaterial, m_ambientMode,      m_ambientSkyColor, m_ambientEquatorColor,
-                          m_ambientGroundColor, m_ambientIntensity, m_enableFog, m_fogColor};
+    LevelRenderSettings s{m_skyBoxMaterial,     m_ambientMode,      m_ambientSkyColor, m_ambientEquatorColor,
+                          m_ambientGroundColor, m_ambientIntensity, m_enableFog,       m_fogColor};
     if (s_applyRenderSettings) s_applyRenderSettings(s);
     engine::GameObject* light = GetScene() ? GetScene()->FindWithTag("DirectionalLight") : nullptr;
     if (!light) return;

@@ -20,7 +20,7 @@ struct LevelRenderSettings {
 };
 
 class SceneContentRoot : public engine::Component {
-public:
+  public:
     std::string m_navMeshData;  // navigation data asset id; the game has none yet
     bool m_overrideRenderSettings = false;
     std::string m_skyBoxMaterial;
@@ -37,14 +37,15 @@ public:
 
     /// The renderer installs these; without a renderer the settings only take effect on the record.
     static inline std::function<void(const LevelRenderSettings&)> s_applyRenderSettings;
-    static inline std::function<void(engine::GameObject& light, float intensity, engine::Color color)> s_applyLight;
+    static inline std::function<void(engine::GameObject& light, float intensity, engine::Color color)>
+        s_applyLight;
 
     /// The level number in the root's name ("Level_07_forest" gives 7); -1 and a log line otherwise.
     int GetSceneContentIndex() const;
 
     static void Reflect(engine::TypeBuilder<SceneContentRoot>& t);
 
-protected:
+  protected:
     void OnStart() override;
     void ApplyRenderSettings();
 };

@@ -31,8 +31,8 @@ RunResult RunGame(const std::string& args) {
 }
 
 std::string TempDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("sliceway_test_" + std::string(name) + "_" +
-                                                        std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("sliceway_test_" + std::string(name) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -49,16 +49,20 @@ TEST(Executable, RepositoryContentHasNoErrors) {
 }
 
 TEST(Executable, BrokenContentIsReportedWithFileAndJsonPath) {
-    auto r = RunGame(std::string("--check-content --content ") + SLICEWAY_TEST_FIXTURES + "/app/fixtures/bad_content");
+    auto r = RunGame(std::string("--check-content --content ") + SLICEWAY_TEST_FIXTURES +
+                     "/app/fixtures/bad_content");
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("broken.json: /root/components/0/type: unknown component \"NoSuchComponent\""),
               std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("broken.json: /root/components/1/m_delayLoadScene: expected a number, got string"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find("broken.json: /root/components/1/m_delayLoadScene: expected a number, got string"),
+        std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find("broken.json: /root/components/1/m_loadingBar: reference \"Missing/Bar\" resolves to nothing"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(
+            "broken.json: /root/components/1/m_loadingBar: reference \"Missing/Bar\" resolves to nothing"),
+        std::string::npos)
         << r.output;
 }
 
@@ -66,6 +70,60 @@ TEST(Executable, UnknownFlagPrintsUsageAndExitsTwo) {
     auto r = RunGame("--no-such-flag");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("usage:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    FILE* f = fopen(p.c_str(), "rb");
+    std::string s;
+    if (!f) return s;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+    fclose(f);
+    return s;
+}
+
+int SavedLevelIndex(const std::string& dataDir) {
+    std::string text = ReadAll(std::filesystem::path(dataDir) / "Sliceway.dat");
+    auto pos = text.find("\"m_levelIndex\":");
+    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + 15);
+}
+
+TEST(Executable, ReplayedWinIsSavedAndTheNextRunResumes) {
+    std::string data = TempDir("e2e");
+    std::string script = data + "/win.txt";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("# win the level once it is built\n400 key F5 down\n401 key F5 up\n", f);
+    fclose(f);
+    std::string summary = data + "/summary.json";
+    std::string args =
+        "--headless --data " + data + " --frames 600 --replay " + script + " --summary " + summary;
+    auto first = RunGame(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("Scene \"main\" active"), std::string::npos) << first.output;
+    EXPECT_EQ(SavedLevelIndex(data), 1) << first.output;
+    std::string sum = ReadAll(summary);
+    EXPECT_NE(sum.find("\"frames\": 600"), std::string::npos) << sum;
+    EXPECT_NE(sum.find("\"result\": \"won\""), std::string::npos) << sum;
+    auto second = RunGame(args);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(SavedLevelIndex(data), 2) << second.output;
+}
+
+TEST(Executable, BadReplayFileIsRefusedWithItsLine) {
+    std::string data = TempDir("badreplay");
+    std::string script = data + "/bad.txt";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("10 key F5 down\n12 pointer 10 ten move\n", f);
+    fclose(f);
+    auto r = RunGame("--headless --data " + data + " --frames 10 --replay " + script);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
 }
 
 }  // namespace

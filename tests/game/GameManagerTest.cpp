@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/services/Services.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "kit/events/Events.h"
@@ -17,7 +18,7 @@ using namespace game;
 namespace {
 
 class GameManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kit::EventManager::Reset();
         dataDir = std::filesystem::temp_directory_path() / ("sliceway_gm_" + std::to_string(::getpid()));
@@ -32,7 +33,8 @@ protected:
         auto& gm = go.AddComponent<GameManager>();
         gm.m_dataAsset.Set("config/game_manager_data");
         LevelFunnel funnel;
-        for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03"}) funnel.m_levels.emplace_back(id);
+        for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03"})
+            funnel.m_levels.emplace_back(id);
         gm.m_levelFunnels = {funnel};
         PremiumLevel p;
         p.m_levelContent.Set("levels/premium_01");
@@ -55,9 +57,14 @@ protected:
 
 TEST_F(GameManagerTest, FirstLevelWaitsForBothStartEvents) {
     Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    // An advertising network that never initialises: the remote variables alone must not start a level.
+    engine::services::ServiceOptions so;
+    so.adsModes = "init_never";
+    so.openUrls = false;
+    ASSERT_TRUE(engine::services::Install(rt, so));
     GameManager& gm = Boot(rt);
-    kit::EventManager::ProcessEventNow(kit::Event_ABTestVariablesApplied{});
-    for (int i = 0; i < 5; ++i) rt.Step();
+    for (int i = 0; i < 120; ++i) rt.Step();
+    EXPECT_TRUE(gm.m_remoteVariablesReceived);
     EXPECT_EQ(gm.SceneContents().CurrentScene(), nullptr);
     kit::EventManager::ProcessEventNow(kit::AdSdkInitEvent{});
     rt.Step();

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+
+#include <chrono>
 
 #include "engine/core/Log.h"
 #include "engine/services/AdNetworkSettings.h"
@@ -98,7 +101,12 @@ TEST_F(RemoteConfigTest, ValuesArriveOnTheMainThreadAfterTheDelay) {
     EXPECT_EQ(config.GetString("intertimer"), "");
     ASSERT_TRUE(config.WaitForAnswer(5.0));
     EXPECT_FALSE(config.IsReady()) << "only Update hands the answer over";
-    config.Update();
+    // The answer is handed over once the delay has passed on the engine's clock.
+    auto start = std::chrono::steady_clock::now();
+    while (!config.IsReady() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        config.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ASSERT_TRUE(config.IsReady());
     EXPECT_EQ(config.GetString("intertimer"), "30");
     EXPECT_EQ(config.GetString("minlvlinter"), "2");
