@@ -9,7 +9,7 @@ namespace app {
 const char* Usage() {
     return "usage: sliceway [options]\n"
            "  --headless          no window and no GPU, a fixed clock of 1/60 s per frame\n"
-           "  --offscreen         real rendering without a window\n"
+           "  --offscreen         real rendering without a window, on the fixed 1/60 s clock\n"
            "  --frames N          stop after N frames and exit 0\n"
            "  --content DIR       content folder (default: the build's content/)\n"
            "  --data DIR          persistent data folder (default: $XDG_DATA_HOME/Sliceway)\n"

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     if (!parsed) return 2;
     app::Options opts = *parsed;
     // Without a window there is nobody to hear sound either; keep the mixer silent and quiet.
-    if (opts.headless || opts.checkContent) setenv("SDL_AUDIODRIVER", "dummy", 0);
+    if (opts.headless || opts.offscreen || opts.checkContent) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     engine::Assets::SetRoots(ContentRoots(opts));
     if (!opts.dataDir.empty()) engine::DataFolder::Set(opts.dataDir);
@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         engine::RuntimeOptions ro;
-        if (opts.headless) ro.fixedFrameDelta = 1.0 / 60.0;
+        // Headless and offscreen runs step a fixed 1/60 s per frame: frames, not the machine, set the pace.
+        if (opts.headless || opts.offscreen) ro.fixedFrameDelta = 1.0 / 60.0;
         engine::Runtime runtime(ro);
         if (!app::InstallModules(runtime, opts)) return 1;
 

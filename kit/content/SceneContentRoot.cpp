@@ -3,12 +3,12 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace kit {
 
 ENGINE_REGISTER_COMPONENT(kit::SceneContentRoot);
-ENGINE_REGISTER_ENUM(kit::AmbientMode, {{"Skybox", 0}, {"Trilight", 1}, {"Flat", 3}});
 
 void SceneContentRoot::Reflect(engine::TypeBuilder<SceneContentRoot>& t) {
     t.Field("m_navMeshData", &SceneContentRoot::m_navMeshData)
@@ -31,13 +31,24 @@ void SceneContentRoot::OnStart() {
 
 void SceneContentRoot::ApplyRenderSettings() {
     if (!m_overrideRenderSettings) return;
-    LevelRenderSettings s{m_skyBoxMaterial,     m_ambientMode,      m_ambientSkyColor, m_ambientEquatorColor,
-                          m_ambientGroundColor, m_ambientIntensity, m_enableFog,       m_fogColor};
-    if (s_applyRenderSettings) s_applyRenderSettings(s);
-    engine::GameObject* light = GetScene() ? GetScene()->FindWithTag("DirectionalLight") : nullptr;
+    // Global settings: they stay until another level overrides them.
+    engine::RenderEnvironment& env = engine::RenderSettings::Environment();
+    env.skybox = m_skyBoxMaterial;
+    env.ambientMode = m_ambientMode;
+    env.ambientSkyColor = m_ambientSkyColor;
+    env.ambientEquatorColor = m_ambientEquatorColor;
+    env.ambientGroundColor = m_ambientGroundColor;
+    env.ambientIntensity = m_ambientIntensity;
+    env.fog = m_enableFog;
+    env.fogColor = m_fogColor;
+    engine::GameObject* go = GetScene() ? GetScene()->FindWithTag("DirectionalLight") : nullptr;
+    if (!go && engine::Runtime::TryCurrent())
+        go = engine::Runtime::Current().Scenes().PersistentScene().FindWithTag("DirectionalLight");
+    engine::Light* light = go ? go->GetComponent<engine::Light>() : nullptr;
     if (!light) return;
-    m_directonalLight.Reset(light);
-    if (s_applyLight) s_applyLight(*light, m_directionalLightIntensity, m_directionalLightColor);
+    m_directonalLight.Reset(go);
+    light->m_intensity = m_directionalLightIntensity;
+    light->m_color = m_directionalLightColor;
 }
 
 int SceneContentRoot::GetSceneContentIndex() const {

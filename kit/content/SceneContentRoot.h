@@ -4,26 +4,18 @@
 #include <string>
 
 #include "engine/content/Reflection.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
 
 namespace kit {
 
-enum class AmbientMode : int32_t { Skybox = 0, Trilight = 1, Flat = 3 };
-
-/// What a level asks of the renderer's global settings.
-struct LevelRenderSettings {
-    std::string skyBoxMaterial;
-    AmbientMode ambientMode = AmbientMode::Skybox;
-    engine::Color ambientSky{0, 0, 0, 0}, ambientEquator{0, 0, 0, 0}, ambientGround{0, 0, 0, 0};
-    float ambientIntensity = 1;
-    bool enableFog = false;
-    engine::Color fogColor{1, 1, 1, 1};
-};
+using engine::AmbientMode;
 
 class SceneContentRoot : public engine::Component {
   public:
     std::string m_navMeshData;  // navigation data asset id; the game has none yet
     bool m_overrideRenderSettings = false;
-    std::string m_skyBoxMaterial;
+    engine::MaterialPtr m_skyBoxMaterial;
     AmbientMode m_ambientMode = AmbientMode::Skybox;
     engine::Color m_ambientSkyColor{0, 0, 0, 0};
     engine::Color m_ambientEquatorColor{0, 0, 0, 0};
@@ -34,11 +26,6 @@ class SceneContentRoot : public engine::Component {
     float m_directionalLightIntensity = 0.9f;
     engine::Color m_directionalLightColor{1, 1, 1, 1};
     engine::Ref<engine::GameObject> m_directonalLight;
-
-    /// The renderer installs these; without a renderer the settings only take effect on the record.
-    static inline std::function<void(const LevelRenderSettings&)> s_applyRenderSettings;
-    static inline std::function<void(engine::GameObject& light, float intensity, engine::Color color)>
-        s_applyLight;
 
     /// The level number in the root's name ("Level_07_forest" gives 7); -1 and a log line otherwise.
     int GetSceneContentIndex() const;
