@@ -6,14 +6,9 @@ namespace kit {
 
 ENGINE_REGISTER_COMPONENT(kit::BootUp);
 
-IFillTarget* BootUp::Bar() const {
-    engine::GameObject* go = m_loadingBar.Get();
-    return go ? go->GetComponent<IFillTarget>() : nullptr;
-}
-
 void BootUp::OnStart() {
     m_delayTimer.Start(m_delayLoadScene, true);
-    if (IFillTarget* bar = Bar()) bar->SetFill(0.0f);
+    if (engine::UiImage* bar = m_loadingBar.Get()) bar->SetFillAmount(0.0f);
 }
 
 void BootUp::OnUpdate() {
@@ -32,16 +27,16 @@ void BootUp::OnUpdate() {
         m_loadingTimer.Start(m_maxSmoothLoadingTime, true);
     }
     if (!m_asyncOperation) return;
-    IFillTarget* bar = Bar();
+    engine::UiImage* bar = m_loadingBar.Get();
     if (bar) {
-        float fill = std::max(bar->GetFill(), m_asyncOperation->Progress());
+        float fill = std::max(bar->FillAmount(), m_asyncOperation->Progress());
         if (m_smooth) fill *= m_loadingTimer.Progress();
-        bar->SetFill(std::clamp(fill, 0.0f, 1.0f));
+        bar->SetFillAmount(std::clamp(fill, 0.0f, 1.0f));
     }
     // A background load reports 0.9 once everything is read and only activation is left.
     if (m_asyncOperation->Progress() >= 0.9f && (!m_smooth || m_loadingTimer.Progress() >= 1.0f || !bar)) {
         m_asyncOperation->allowSceneActivation = true;
-        if (bar) bar->SetFill(1.0f);
+        if (bar) bar->SetFillAmount(1.0f);
     }
 }
 

@@ -4,24 +4,17 @@
 
 #include "engine/content/Reflection.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/UiImage.h"
 #include "kit/time/Timer.h"
 
 namespace kit {
-
-/// Anything that shows a 0..1 fill (the loading bar's image).
-class IFillTarget {
-  public:
-    virtual ~IFillTarget() = default;
-    virtual float GetFill() const = 0;
-    virtual void SetFill(float amount) = 0;
-};
 
 class BootUp : public engine::Component {
   public:
     float m_delayLoadScene = 5.0f;
     bool m_loadAsync = true;
-    /// Object whose first IFillTarget component shows the progress; optional.
-    engine::Ref<engine::GameObject> m_loadingBar;
+    /// Image whose fill amount shows the progress; optional.
+    engine::Ref<engine::UiImage> m_loadingBar;
     bool m_smooth = true;
     float m_maxSmoothLoadingTime = 2.0f;
 
@@ -43,8 +36,6 @@ class BootUp : public engine::Component {
     void OnStart() override;
     void OnUpdate() override;
 
-  private:
-    IFillTarget* Bar() const;
-};
+  };
 
 }  // namespace kit
