@@ -1,9 +1,17 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/Services.h"
+#include "engine/ui/UiModule.h"
+#include "game/GameManager.h"
 #include "game/save/SaveDataManager.h"
 
 namespace {
@@ -43,5 +51,46 @@ void BM_SaveLoadRecord(benchmark::State& state) {
 BENCHMARK(BM_SaveLoadRecord)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One iteration: the main scene is loaded and frames run until the first level is built (the start-up
+// waits run on the fixed frame clock, so only the work is timed, not the simulated delays).
+void BM_ColdStartToFirstLevel(benchmark::State& state) {
+    engine::SetLogEchoLevel(engine::LogLevel::Error);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto dir = std::filesystem::temp_directory_path() / ("sliceway_bench_cold_" + std::to_string(::getpid()));
+    engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        engine::DataFolder::Set(dir);
+        state.ResumeTiming();
+        {
+            engine::Runtime rt(engine::RuntimeOptions{1.0 / 60.0, nullptr});
+            engine::RenderOptions ro;
+            ro.backend = engine::RenderBackend::Null;
+            rt.AddModule(engine::CreateRenderModule(ro));
+            engine::InstallUiModules(rt);
+            engine::services::ServiceOptions so;
+            so.openUrls = false;
+            engine::services::Install(rt, so);
+            rt.Scenes().SetBuildList({"scenes/boot", "scenes/main"});
+            rt.Scenes().LoadScene(1);
+            int64_t i = 0;
+            for (; i < 3000; ++i) {
+                rt.Step();
+                auto* gm = game::GameManager::Instance();
+                if (gm && gm->SceneContents().CurrentScene()) break;
+            }
+            frames += i;
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ColdStartToFirstLevel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
