@@ -1,0 +1,45 @@
+#include "game/slicing/SlicingConfig.h"
+
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+#include "game/GameManager.h"
+
+namespace game {
+
+namespace {
+const GameManagerData* s_override = nullptr;
+WeaponType s_weapon = WeaponType::Sword;
+}  // namespace
+
+const GameManagerData& SlicingData() {
+    if (s_override) return *s_override;
+    if (GameManager::Instance()) return GameManager::Data();
+    // Cached by the asset system after the first call; a missing file falls through to the defaults.
+    if (auto authored = engine::Assets::Load<GameManagerData>("config/game_manager_data")) return *authored;
+    return GameManager::Data();
+}
+
+void SetSlicingDataOverride(const GameManagerData* data) {
+    s_override = data;
+}
+
+WeaponType EquippedWeapon() {
+    return s_weapon;
+}
+void SetEquippedWeapon(WeaponType type) {
+    s_weapon = type;
+}
+const WeaponData& EquippedWeaponData() {
+    const GameManagerData& data = SlicingData();
+    if (static_cast<size_t>(s_weapon) < data.m_weaponDataArray.size()) return data.GetWeaponData(s_weapon);
+    // Read every frame by the blade: a missing record is reported once, not per frame.
+    static bool reported = false;
+    static const WeaponData fallback{"", "", true, 0, 1.0f, false};
+    if (!reported) {
+        reported = true;
+        engine::LogError("No weapon data for weapon type {0}", static_cast<int>(s_weapon));
+    }
+    return fallback;
+}
+
+}  // namespace game
