@@ -128,3 +128,44 @@ TEST_F(GameManagerTest, UnreadableSaveIsMovedAsideNotOverwritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameManagerTest, PremiumRetryStaysAndASavedPremiumIndexResumes) {
+    {
+        Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+        GameManager& gm = Boot(rt);
+        SendStartEvents();
+        rt.Step();
+        gm.EnterPremiumLevel(0);
+        rt.Step();
+        LevelManager::Instance()->Lose();
+        rt.Step();
+        kit::EventManager::ProcessEventNow(kit::Event_LoseScreenRetry{});
+        EXPECT_TRUE(gm.IsInPremiumLevel());
+        EXPECT_EQ(gm.SceneContents().SceneCount(), 1);
+        ASSERT_TRUE(gm.SceneContents().CurrentScene());
+        EXPECT_EQ(gm.SceneContents().CurrentScene()->Name(), "Level_Premium_01");
+        ASSERT_TRUE(gm.SaveData().Save());
+    }
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    SendStartEvents();
+    rt.Step();
+    EXPECT_TRUE(gm.IsInPremiumLevel());
+    ASSERT_TRUE(gm.SceneContents().CurrentScene());
+    EXPECT_EQ(gm.SceneContents().CurrentScene()->Name(), "Level_Premium_01");
+}
+
+TEST_F(GameManagerTest, FunnelOutsideTheListFallsBackToTheFirst) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    LogCapture log;
+    GameManager& gm = Boot(rt);
+    gm.m_data.m_remoteVars.level_funnel = 7;
+    SendStartEvents();
+    rt.Step();
+    EXPECT_TRUE(log.Contains("level_funnel 7 is outside"));
+    EXPECT_EQ(gm.SceneContents().SceneCount(), 3);
+}
+
+}  // namespace
