@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/ColliderOverlay.h"
 #include "app/InputScript.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Json.h"
@@ -59,6 +60,7 @@ bool InstallModules(engine::Runtime& runtime, const Options& o) {
     }
     runtime.AddModule(std::move(renderer));
     engine::InstallUiModules(runtime);
+    runtime.AddModule(std::make_unique<ColliderOverlay>());
 
     engine::services::ServiceOptions so;
     so.adsSettings = o.adsSettings;

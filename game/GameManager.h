@@ -71,8 +71,6 @@ class GameManager : public engine::Component, public kit::IEventListener {
     void RestartLevel();
     bool IsTutorialActive(const std::string& id, int& tutorialIndex);
     void CompleteTutorialIfActive(const std::string& id);
-    /// Called by a level's manager on its first frame.
-    void OnLevelStarted() {}
 
     void OnEvent(const kit::BaseEvent& event) override;
 

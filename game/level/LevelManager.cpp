@@ -47,7 +47,9 @@ void LevelManager::OnCreate() {
 
 void LevelManager::OnStart() {
     ApplyRenderSettings();
-    if (GameManager* gm = GameManager::Instance()) gm->OnLevelStarted();
+    // Every level starts with the sword unless the weapon offer changes it before play.
+    if (GameManager* gm = GameManager::Instance())
+        gm->SaveData().Data().m_equippedWeaponType = WeaponType::Sword;
     // Bosses arrive with the enemies; until then no level has one.
     m_hasBoss = false;
     ChangeState(LevelState::WaitingToStart);
