@@ -115,14 +115,15 @@ void SwordCollisionHandler::HandleContact(GameObject& other, Vec3 contactPos, Ve
 
 bool SwordCollisionHandler::SliceObject(GameObject& objToSlice, float sliceForceScale, Vec3 sliceUpDir,
                                         Vec3 contactPos, Vec3 contactNormal, Vec3 swingDir) {
+    // An object is cut once: it stays alive until the end of the frame, so a second contact would otherwise
+    // make a second pair of halves.
+    if (objToSlice.IsDestroyRequested()) return false;
     auto* slicable = objToSlice.GetComponent<Slicable>();
     if (!slicable) {
         LogError("Cannot slice '{0}': it is not slicable", objToSlice.Name());
         return false;
     }
-    // An object is cut once: it stays alive until the end of the frame, so a second contact would otherwise
-    // make a second pair of halves.
-    if (slicable->m_consumed || objToSlice.IsDestroyRequested()) return false;
+    if (slicable->m_consumed) return false;
     const GameManagerData& data = SlicingData();
     float now = Time::UnscaledTime();
     if (slicable->timeLastSlice != 0 && now - slicable->timeLastSlice < data.m_sliceDelay) return false;
@@ -197,7 +198,8 @@ void SwordCollisionHandler::SetupSlicedPart(GameObject& partObj, int layer, Vec3
     body.AddTorque(Random::InsideUnitSphere() * data.m_sliceTorque, ForceMode::Impulse);
 
     auto& slicable = partObj.AddComponent<Slicable>();
-    slicable.timeLastSlice = currentTime;
+    // 0 means "never cut", so a cut at the very start of a run still counts as one.
+    slicable.timeLastSlice = currentTime > 0 ? currentTime : kFloatEpsilon;
     slicable.m_particle = originalSlicable.m_particle;
     slicable.m_crossSectionMaterial = originalSlicable.m_crossSectionMaterial;
     slicable.m_sliceForceOverride = originalSlicable.m_sliceForceOverride;
