@@ -2,9 +2,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
+#include "engine/content/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/mesh/Primitives.h"
 #include "engine/mesh/Slicer.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/LayerMatrix.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenModule.h"
+#include "game/slicing/Slicable.h"
+#include "game/slicing/SlicingConfig.h"
+#include "game/slicing/SwordCollisionHandler.h"
 
 using namespace engine;
 
@@ -68,6 +81,48 @@ BENCHMARK(BM_SliceMeshScaling)
     ->Arg(80000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+
+// One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) with 200 cut halves in flight:
+// 100 cubes cut once each, kept alive for the whole run.
+void BM_Frame200Halves(benchmark::State& state) {
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    LayerMatrix::LoadGlobal();
+    game::GameManagerData data;
+    data.m_slicableDestroyDelay = 1e6f;
+    game::SetSlicingDataOverride(&data);
+    {
+        Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
+        RenderOptions ro;
+        ro.backend = RenderBackend::Null;
+        runtime.AddModule(CreateRenderModule(ro));
+        runtime.AddModule(std::make_unique<TweenModule>());
+        GameObject& cam = GameObject::Create("Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        cam.GetTransform().SetPosition(Vec3(0, 2, -12));
+        runtime.Step();
+        runtime.Step();
+        for (int i = 0; i < 100; ++i) {
+            GameObject& box = GameObject::Create("Box");
+            Vec3 at(float(i % 10) * 1.5f - 7.0f, 1.0f + float(i / 10) * 1.5f, 0.0f);
+            box.GetTransform().SetPosition(at);
+            box.AddComponent<MeshRenderer>().SetMesh(SharedPrimitive(PrimitiveType::Cube));
+            box.AddComponent<BoxCollider>();
+            box.AddComponent<game::Slicable>();
+            game::SwordCollisionHandler::SliceObject(box, 10, Vec3(0.2f, 1, 0), at, Vec3(0, 0, -1),
+                                                     Vec3(1, 0, 0));
+        }
+        runtime.Step();
+        std::vector<game::Slicable*> halves;
+        runtime.ActiveScene().FindObjectsOfType(halves);
+        if (halves.size() != 200) state.SkipWithError("the cuts did not make 200 halves");
+        for (auto _ : state) runtime.Step();
+        state.SetItemsProcessed(state.iterations() * 200);
+        state.SetLabel("items = halves simulated and drawn");
+    }
+    game::SetSlicingDataOverride(nullptr);
+}
+BENCHMARK(BM_Frame200Halves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
