@@ -70,11 +70,12 @@ void SwordCollisionHandler::OnContactEnter(const Collision& collision) {
 
 void SwordCollisionHandler::OnTriggerEnter(Collider& other) {
     // A trigger blade cuts without batting things about first. It has no contact points: the point is the
-    // blade's position pulled into the other's bounds, the normal points from the other towards the blade.
+    // blade pulled into the other's bounds, and the normal faces back along the blade, towards the player
+    // the blade reaches out from, so the halves part sideways to the swing rather than towards the camera.
     Vec3 blade = GetTransform().Position();
     Bounds b = other.GetBounds();
     Vec3 point = glm::clamp(blade, b.Min(), b.Max());
-    Vec3 normal = SafeNormalize(blade - b.center);
+    Vec3 normal = SafeNormalize(-GetTransform().Forward());
     if (normal == Vec3(0)) normal = Vec3(0, 0, -1);
     HandleContact(other.GetGameObject(), point, normal);
 }
