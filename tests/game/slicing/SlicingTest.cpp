@@ -22,6 +22,7 @@
 #include "game/slicing/Slicable.h"
 #include "game/slicing/SlicingConfig.h"
 #include "game/slicing/SwordCollisionHandler.h"
+#include "game/slicing/TargetSpawner.h"
 #include "game/stats/RunStats.h"
 
 using namespace engine;
@@ -294,6 +295,49 @@ TEST(TrainingGroundTest, ScriptedSwipeCutsATargetWhoseHalvesSeparateAndVanish) {
     EXPECT_FALSE(halves[0]);
     EXPECT_FALSE(halves[1]);
     Input::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlicingTest, HealthCountsDownToZeroAndAnnouncesDeathOnce) {
+    GameObject& go = GameObject::Create("Target");
+    auto& health = go.AddComponent<HealthComponent>();
+    EXPECT_EQ(health.m_health, 3) << "starts at the maximum";
+    int deaths = 0;
+    auto connection = health.OnDeathEvent.Connect([&] { ++deaths; });
+    health.TakeDamage(1);
+    health.TakeDamage(1);
+    EXPECT_EQ(health.m_health, 1);
+    EXPECT_FALSE(health.IsDead());
+    health.TakeDamage(5);
+    EXPECT_EQ(health.m_health, 0);
+    EXPECT_TRUE(health.IsDead());
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(SlicingTest, SpawnerBringsATargetBackAfterItsDelay) {
+    GameObject& spawnerObject = GameObject::Create("Spawner");
+    spawnerObject.GetTransform().SetPosition(Vec3(0, 1.5f, 0));
+    auto& spawner = spawnerObject.AddComponent<TargetSpawner>();
+    spawner.m_template.Set("templates/training/target_box");
+    spawner.m_respawnDelay = 0.5f;
+    runtime.Step();
+    GameObject* first = spawner.m_current.Get();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->GetComponent<Slicable>(), nullptr);
+    ASSERT_TRUE(Cut(*first));
+    Run(0.4f);
+    EXPECT_EQ(spawner.m_current.Get(), nullptr);
+    Run(0.2f);
+    ASSERT_NE(spawner.m_current.Get(), nullptr);
+    EXPECT_NEAR(spawner.m_current->GetTransform().Position().y, 1.5f, 0.05f);
+    // One that falls out of the world is replaced as well.
+    spawner.m_current->GetTransform().SetPosition(Vec3(0, -20, 0));
+    Run(0.7f);
+    ASSERT_NE(spawner.m_current.Get(), nullptr);
+    EXPECT_GT(spawner.m_current->GetTransform().Position().y, 0);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "game/level/LevelManager.h"
 #include "game/slicing/SlicingConfig.h"
 #include "game/slicing/SwordCollisionHandler.h"
@@ -184,6 +186,46 @@ TEST_F(SwordTest, ColliderScaleLengthensOnlyTheZAxis) {
     Frame();
     EXPECT_EQ(go.GetTransform().LocalScale(), Vec3(0.2f, 0.3f, 3.0f))
         << "scaled from the recorded scale, not again";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwordTest, TheBladeFollowsTheFingerDuringPause) {
+    Sword& sword = MakeSword();
+    Time::SetTimeScale(0);
+    Pointer({640, 360}, PointerPhase::Down);
+    Pointer({700, 360}, PointerPhase::Move);
+    Pointer({700, 360}, PointerPhase::Move);
+    Time::SetTimeScale(1);
+    EXPECT_GT(sword.m_pos2D_near.x, 5.0f) << "smoothing runs on unscaled time";
+}
+
+TEST_F(SwordTest, TrailsAndCollidersSwitchOffAfterTheirIdleDelays) {
+    SwordData& d = data.m_swordDataArray[0];
+    d.m_disableTrailRenderersOnIdle = d.m_disableCollidersOnIdle = true;
+    d.m_disableTrailDelay = 0.1f;
+    d.m_disableDelay = 0.3f;
+    Sword& sword = MakeSword();
+    GameObject& colliderObject = GameObject::Create("BladeCollider", sword.GetTransform());
+    sword.m_colliders.emplace_back(&colliderObject.AddComponent<BoxCollider>());
+    auto& trail = GameObject::Create("Tip", sword.GetTransform()).AddComponent<TrailRenderer>();
+    sword.m_trailRenderers.emplace_back(&trail);
+
+    Pointer({640, 360}, PointerPhase::Down);
+    Pointer({660, 360}, PointerPhase::Move);
+    EXPECT_TRUE(trail.Enabled());
+    EXPECT_TRUE(colliderObject.ActiveSelf());
+    Pointer({660, 360}, PointerPhase::Up);
+    for (int i = 0; i < 9; ++i) Frame();  // 0.17 s idle
+    EXPECT_FALSE(trail.Enabled());
+    EXPECT_TRUE(colliderObject.ActiveSelf());
+    for (int i = 0; i < 12; ++i) Frame();  // 0.37 s idle
+    EXPECT_FALSE(colliderObject.ActiveSelf());
+    Pointer({660, 360}, PointerPhase::Down);
+    EXPECT_TRUE(trail.Enabled());
+    EXPECT_TRUE(colliderObject.ActiveSelf());
 }
 
 }  // namespace
