@@ -60,7 +60,10 @@ void Sword::SetTrailRenderersEnabled(bool on) {
 void Sword::SetMeshVisible(bool visible) {
     GameObject* mesh = m_mesh.Get();
     if (!mesh) return;
-    for (MeshRenderer* r : mesh->GetComponentsInChildren<MeshRenderer>(true)) r->SetEnabled(visible);
+    // Looked up each time (skins swap the renderers below the mesh) into a reused list: no allocation.
+    m_meshRenderers.clear();
+    mesh->GetComponentsInChildren(m_meshRenderers, true);
+    for (MeshRenderer* r : m_meshRenderers) r->SetEnabled(visible);
 }
 
 Vec2 Sword::GetMouseDelta() {

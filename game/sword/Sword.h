@@ -14,6 +14,7 @@
 
 namespace engine {
 class Collider;
+class MeshRenderer;
 class TrailRenderer;
 }  // namespace engine
 
@@ -69,6 +70,7 @@ class Sword : public engine::Component {
     void OnUpdate() override;
 
   private:
+    std::vector<engine::MeshRenderer*> m_meshRenderers;  // scratch for SetMeshVisible
     const SwordData* Data() const;
     engine::Vec3 UpdatePos(engine::Vec2& target, engine::Vec2& current, float posZ, float factor,
                            float lerpSpeed, engine::Vec2& smoothVelocity, engine::Vec3 offset,
