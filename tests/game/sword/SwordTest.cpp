@@ -229,3 +229,17 @@ TEST_F(SwordTest, TrailsAndCollidersSwitchOffAfterTheirIdleDelays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwordTest, AnIndexOutsideTheSwordTableIsReportedAndTheSwordStaysPut) {
+    Sword& sword = MakeSword();
+    sword.m_swordDataIndex = 3;
+    sword.GetTransform().SetPosition(Vec3(1, 2, 3));
+    Pointer({640, 360}, PointerPhase::Down);
+    Pointer({740, 360}, PointerPhase::Move);
+    EXPECT_EQ(sword.GetTransform().Position(), Vec3(1, 2, 3));
+    EXPECT_EQ(sword.m_pos2D_near_target, Vec2(0));
+}
+
+}  // namespace
