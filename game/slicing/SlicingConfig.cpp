@@ -26,20 +26,26 @@ void SetSlicingDataOverride(const GameManagerData* data) {
 }
 
 WeaponType EquippedWeapon() {
+    // The game keeps the equipped weapon in the save record; scenes without a game manager keep their own.
+    if (GameManager* gm = GameManager::Instance()) return gm->SaveData().Data().m_equippedWeaponType;
     return s_weapon;
 }
+
 void SetEquippedWeapon(WeaponType type) {
+    if (GameManager* gm = GameManager::Instance()) gm->SaveData().Data().m_equippedWeaponType = type;
     s_weapon = type;
 }
+
 const WeaponData& EquippedWeaponData() {
     const GameManagerData& data = SlicingData();
-    if (static_cast<size_t>(s_weapon) < data.m_weaponDataArray.size()) return data.GetWeaponData(s_weapon);
+    WeaponType weapon = EquippedWeapon();
+    if (static_cast<size_t>(weapon) < data.m_weaponDataArray.size()) return data.GetWeaponData(weapon);
     // Read every frame by the blade: a missing record is reported once, not per frame.
     static bool reported = false;
     static const WeaponData fallback{"", "", true, 0, 1.0f, false};
     if (!reported) {
         reported = true;
-        engine::LogError("No weapon data for weapon type {0}", static_cast<int>(s_weapon));
+        engine::LogError("No weapon data for weapon type {0}", static_cast<int>(weapon));
     }
     return fallback;
 }

@@ -10,7 +10,7 @@ const GameManagerData& SlicingData();
 /// Pins a record (tests, tools); null returns to the lookup above. The record must outlive the pin.
 void SetSlicingDataOverride(const GameManagerData* data);
 
-/// The weapon in the player's hand; the sword until the player says otherwise.
+/// The weapon in the player's hand: the save record's while a game manager runs, else the sword unless set.
 WeaponType EquippedWeapon();
 void SetEquippedWeapon(WeaponType type);
 const WeaponData& EquippedWeaponData();
