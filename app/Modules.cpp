@@ -10,7 +10,9 @@
 #include "engine/content/Json.h"
 #include "engine/core/Log.h"
 #include "engine/physics/LayerMatrix.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiModule.h"
@@ -30,6 +32,11 @@ engine::Connection s_frameConnection;
 
 bool InstallModules(engine::Runtime& runtime, const Options& o) {
     engine::LayerMatrix::LoadGlobal();
+    // A mesh collider without a mesh of its own takes the mesh its object draws.
+    engine::MeshCollider::SetDefaultMeshSource([](const engine::GameObject& go) -> engine::MeshPtr {
+        auto* r = go.GetComponent<engine::MeshRenderer>();
+        return r ? r->GetMesh() : nullptr;
+    });
 
     if (!o.replay.empty()) {
         auto text = engine::ReadFile(o.replay);

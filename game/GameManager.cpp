@@ -42,9 +42,12 @@ GameManager* GameManager::Instance() {
 }
 
 const GameManagerData& GameManager::Data() {
+    if (GameManager* gm = Instance()) return gm->m_data;
+    // Scenes without a game manager (the training ground, tests) still play with the authored tunables.
+    static std::shared_ptr<const GameManagerData> s_authored;
     static const GameManagerData s_default;
-    GameManager* gm = Instance();
-    return gm ? gm->m_data : s_default;
+    if (!s_authored) s_authored = engine::Assets::Load<GameManagerData>(kConfigId);
+    return s_authored ? *s_authored : s_default;
 }
 
 LevelManager* GameManager::CurrentLevel() {

@@ -39,6 +39,8 @@ struct PremiumLevel {
 class GameManager : public engine::Component, public kit::IEventListener {
   public:
     static GameManager* Instance();
+    /// The configuration asset the main scene names.
+    static constexpr const char* kConfigId = "config/game_manager_data";
     /// The configuration; a default record before the game manager exists.
     static const GameManagerData& Data();
     static LevelManager* CurrentLevel();

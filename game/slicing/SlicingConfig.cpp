@@ -13,12 +13,7 @@ WeaponType s_weapon = WeaponType::Sword;
 
 const GameManagerData& SlicingData() {
     if (s_override) return *s_override;
-    if (GameManager::Instance()) return GameManager::Data();
-    // Read every frame by the blade: the authored record is looked up once, and a missing file (logged by
-    // the loader) leaves the defaults.
-    static std::shared_ptr<const GameManagerData> authored =
-        engine::Assets::Load<GameManagerData>("config/game_manager_data");
-    return authored ? *authored : GameManager::Data();
+    return GameManager::Data();
 }
 
 void SetSlicingDataOverride(const GameManagerData* data) {
