@@ -64,13 +64,13 @@ float SilentLength(const std::filesystem::path& file) {
         auto bytes = ReadFile(file);
         return bytes ? OggLength(*bytes) : 0.0f;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wavSpec;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) return 0;
+    if (!SDL_LoadWAV(file.c_str(), &wavSpec, &buf, &len)) return 0;
     SDL_FreeWAV(buf);
-    int frame = BytesPerSample(spec.format) * spec.channels;
-    return frame > 0 && spec.freq > 0 ? static_cast<float>(len) / static_cast<float>(frame * spec.freq)
+    int frame = BytesPerSample(wavSpec.format) * wavSpec.channels;
+    return frame > 0 && wavSpec.freq > 0 ? static_cast<float>(len) / static_cast<float>(frame * wavSpec.freq)
                                       : 0.0f;
 }
 

@@ -83,15 +83,15 @@ static std::string Fixed(double v, int decimals, bool group) {
     return out;
 }
 
-static std::string ApplySpec(const FormatArg& a, std::string_view spec) {
-    if (spec.empty() || std::holds_alternative<std::string>(a)) return Plain(a);
-    char kind = spec[0];
+static std::string ApplyPattern(const FormatArg& a, std::string_view pattern) {
+    if (pattern.empty() || std::holds_alternative<std::string>(a)) return Plain(a);
+    char kind = pattern[0];
     if (kind == 'n' || kind == 'N' || kind == 'f' || kind == 'F') {
-        int decimals = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : 2;
+        int decimals = pattern.size() > 1 ? std::atoi(std::string(pattern.substr(1)).c_str()) : 2;
         return Fixed(AsDouble(a), decimals, kind == 'n' || kind == 'N');
     }
     if (kind == 'd' || kind == 'D') {
-        int width = spec.size() > 1 ? std::atoi(std::string(spec.substr(1)).c_str()) : 0;
+        int width = pattern.size() > 1 ? std::atoi(std::string(pattern.substr(1)).c_str()) : 0;
         std::string s = Fixed(std::nearbyint(AsDouble(a)), 0, false);
         bool neg = !s.empty() && s[0] == '-';
         if (neg) s.erase(0, 1);
@@ -99,9 +99,9 @@ static std::string ApplySpec(const FormatArg& a, std::string_view spec) {
         return neg ? "-" + s : s;
     }
     // Custom pattern of zeros and a dot: "00", "0.0", "000.00".
-    size_t dot = spec.find('.');
-    int intDigits = static_cast<int>(dot == std::string_view::npos ? spec.size() : dot);
-    int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(spec.size() - dot - 1);
+    size_t dot = pattern.find('.');
+    int intDigits = static_cast<int>(dot == std::string_view::npos ? pattern.size() : dot);
+    int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
     std::string s = Fixed(AsDouble(a), decimals, false);
     bool neg = !s.empty() && s[0] == '-';
     if (neg) s.erase(0, 1);
@@ -138,7 +138,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         std::string_view inner = format.substr(i + 1, close - i - 1);
         size_t colon = inner.find(':');
         std::string_view indexText = inner.substr(0, colon);
-        std::string_view spec = colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
+        std::string_view pattern = colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
         size_t index = 0;
         bool ok = !indexText.empty();
         for (char d : indexText) {
@@ -151,7 +151,7 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         if (!ok || index >= args.size()) {
             out += format.substr(i, close - i + 1);
         } else {
-            out += ApplySpec(args[index], spec);
+            out += ApplyPattern(args[index], pattern);
         }
         i = close;
     }
