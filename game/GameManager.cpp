@@ -63,7 +63,7 @@ std::string GameManager::GetCoinsText() {
 void GameManager::Vibrate(int hapticType) {
     GameManager* gm = Instance();
     if (!gm || !gm->m_saveDataManager.Data().m_settings.vibration) return;
-    if (s_haptics) s_haptics(hapticType);
+    engine::Haptics::Play(static_cast<int32_t>(hapticType));
 }
 
 kit::SceneContentManager& GameManager::SceneContents() {
@@ -95,10 +95,6 @@ void GameManager::OnCreate() {
     engine::services::AnalyticsHost::Start(isNewInstall);
     SceneContents();
     for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
-    if (!s_haptics) s_haptics = [](int kind) { engine::Haptics::Play(static_cast<int32_t>(kind)); };
-    LevelManager::s_playSound = [](const std::string& name) {
-        if (auto* audio = AudioManager::Instance()) audio->PlaySound(name);
-    };
     // Remote variables land in the configuration record this manager owns.
     auto* ab = GetComponent<GameABTest>();
     if (!ab) ab = &GetGameObject().AddComponent<GameABTest>();

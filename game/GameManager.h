@@ -76,9 +76,6 @@ class GameManager : public engine::Component, public kit::IEventListener {
 
     void OnEvent(const kit::BaseEvent& event) override;
 
-    /// Haptics are installed by the platform layer; null means none.
-    static inline std::function<void(int)> s_haptics;
-
     static void Reflect(engine::TypeBuilder<GameManager>& t);
 
   protected:

@@ -53,9 +53,10 @@ std::vector<uint32_t>& FreeBodySlots() {
     return f;
 }
 
-uint32_t AllocCollider() {
-    auto& slots = ColliderSlots();
-    auto& free = FreeColliderSlots();
+// Reuses a freed slot (bumping its generation, so stale ids stop resolving) or appends one.
+template <class Slots>
+uint32_t AllocSlot(Slots& slots, std::vector<uint32_t>& free) {
+    using Rec = typename Slots::value_type;
     uint32_t index;
     if (!free.empty()) {
         index = free.back();
@@ -64,33 +65,20 @@ uint32_t AllocCollider() {
         index = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
     }
-    ColliderRec& r = slots[index];
+    Rec& r = slots[index];
     uint32_t generation = r.generation + 1;
-    r = ColliderRec{};
+    r = Rec{};
     r.generation = generation;
     r.index = index;
     r.live = true;
     return index;
 }
 
+uint32_t AllocCollider() {
+    return AllocSlot(ColliderSlots(), FreeColliderSlots());
+}
 uint32_t AllocBody() {
-    auto& slots = BodySlots();
-    auto& free = FreeBodySlots();
-    uint32_t index;
-    if (!free.empty()) {
-        index = free.back();
-        free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots.size());
-        slots.emplace_back();
-    }
-    BodyRec& r = slots[index];
-    uint32_t generation = r.generation + 1;
-    r = BodyRec{};
-    r.generation = generation;
-    r.index = index;
-    r.live = true;
-    return index;
+    return AllocSlot(BodySlots(), FreeBodySlots());
 }
 
 Vec3 ClampScale(Vec3 s) {

@@ -10,15 +10,6 @@
 namespace engine {
 
 ENGINE_REGISTER_COMPONENT(engine::Text);
-ENGINE_REGISTER_ENUM(engine::TextAnchor, {{"UpperLeft", 0},
-                                          {"UpperCenter", 1},
-                                          {"UpperRight", 2},
-                                          {"MiddleLeft", 3},
-                                          {"MiddleCenter", 4},
-                                          {"MiddleRight", 5},
-                                          {"LowerLeft", 6},
-                                          {"LowerCenter", 7},
-                                          {"LowerRight", 8}});
 
 Text::Text() {
     // Labels rarely take clicks; a text that should is marked in content.

@@ -11,24 +11,16 @@
 #include "engine/content/Template.h"
 #include "engine/core/Layers.h"
 #include "engine/math/Math.h"
+#include "engine/platform/Haptics.h"
 
 namespace game {
 
 enum class WeaponType : int32_t { Sword = 0, ThrowingKnife = 1, Laser = 2 };
 
-/// Haptic kinds as passed to the haptics layer.
-enum HapticType : int32_t {
-    Selection = 0,
-    Success = 1,
-    Warning = 2,
-    Failure = 3,
-    LightImpact = 4,
-    MediumImpact = 5,
-    HeavyImpact = 6,
-    RigidImpact = 7,
-    SoftImpact = 8,
-    None = 9,
-};
+/// Haptic kinds travel as 32-bit values (the configuration stores them so).
+constexpr int32_t Haptic(engine::HapticKind kind) {
+    return static_cast<int32_t>(kind);
+}
 
 struct GameConstants {
     static constexpr int skin_category_trail = 0;
@@ -156,11 +148,11 @@ struct GameManagerData {
     std::vector<std::string> m_levelIcons, m_levelSkinIcons;
     int32_t m_levelSkinStep = 10;
     std::vector<std::string> m_currencyIcons;
-    int32_t m_vibrationSlice = MediumImpact;
-    int32_t m_vibrationHitBlocked = HeavyImpact;
-    int32_t m_vibrationSkinUnlocked = MediumImpact;
-    int32_t m_vibrationDropCollected = MediumImpact;
-    int32_t m_vibrationScrollSwordSkins = SoftImpact;
+    int32_t m_vibrationSlice = Haptic(engine::HapticKind::MediumImpact);
+    int32_t m_vibrationHitBlocked = Haptic(engine::HapticKind::HeavyImpact);
+    int32_t m_vibrationSkinUnlocked = Haptic(engine::HapticKind::MediumImpact);
+    int32_t m_vibrationDropCollected = Haptic(engine::HapticKind::MediumImpact);
+    int32_t m_vibrationScrollSwordSkins = Haptic(engine::HapticKind::SoftImpact);
     std::vector<TutorialObjData> m_tutorialObjDatas;
     float m_playerMoveBackSpeed = 7;
     float m_playerMoveBackDuration = 0.75f;

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/stats/RunStats.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
@@ -19,7 +20,10 @@ ENGINE_REGISTER_ENUM(game::ELevelIcon, {{"Normal", -1}, {"Bonus", 0}, {"Boss", 1
 
 namespace {
 engine::Ref<LevelManager> s_instance;
+void PlaySound(const char* name) {
+    if (auto* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
+}  // namespace
 
 LevelManager* LevelManager::Instance() {
     return s_instance.Get();
@@ -72,11 +76,11 @@ void LevelManager::ChangeState(LevelState newState) {
             break;
         case LevelState::Lost:
             m_stateTimer.Start(m_lostDuration);
-            if (s_playSound) s_playSound("lost");
+            PlaySound("lost");
             break;
         case LevelState::Win:
             m_stateTimer.Start(m_winDuration);
-            if (s_playSound) s_playSound("won");
+            PlaySound("won");
             break;
         default:
             break;
@@ -152,10 +156,6 @@ void LevelManager::QueueResult(bool won) {
 
 void LevelManager::OnUpdate() {
     m_stateTimer.UpdateUnscaled();
-    // Without a player there is no trigger, enabler or zone to test; only kills ask for slow motion.
-    int32_t index;
-    bool on = SlowMotionWanted(index);
-    if (s_setSlowMotion) s_setSlowMotion(on, index);
     switch (m_state) {
         case LevelState::Win:
             if (m_stateTimer.Elapsed()) {

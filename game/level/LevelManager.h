@@ -54,10 +54,6 @@ class LevelManager : public kit::SceneContentRoot {
     /// Whether slow motion is wanted this frame and of which kind (the time-scale arbiter reads it).
     bool SlowMotionWanted(int32_t& index) const;
 
-    /// The sounds and the slow-motion arbiter are installed by their owners; null means none.
-    static inline std::function<void(const std::string&)> s_playSound;
-    static inline std::function<void(bool, int)> s_setSlowMotion;
-
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 
   protected:

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/platform/DataFolder.h"
+
 namespace {
 
 struct RunResult {
@@ -77,13 +79,7 @@ TEST(Executable, UnknownFlagPrintsUsageAndExitsTwo) {
 namespace {
 
 std::string ReadAll(const std::filesystem::path& p) {
-    FILE* f = fopen(p.c_str(), "rb");
-    std::string s;
-    if (!f) return s;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, f)) s.append(buf, n);
-    fclose(f);
-    return s;
+    return engine::ReadFile(p).value_or("");
 }
 
 int SavedLevelIndex(const std::string& dataDir) {
