@@ -20,7 +20,8 @@ void BM_EventBusQueueDrain(benchmark::State& state) {
     kit::EventManager::AddListener(&sink, kit::EventId<kit::Event_LevelCompleted>());
     constexpr int kBatch = 1000;
     for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) kit::EventManager::QueueEvent(std::make_unique<kit::Event_LevelCompleted>());
+        for (int i = 0; i < kBatch; ++i)
+            kit::EventManager::QueueEvent(std::make_unique<kit::Event_LevelCompleted>());
         kit::EventManager::Process(1.0f);
         kit::EventManager::Process(1.0f);
     }
@@ -30,7 +31,7 @@ void BM_EventBusQueueDrain(benchmark::State& state) {
 BENCHMARK(BM_EventBusQueueDrain);
 
 class Spin : public engine::Component {
-public:
+  public:
     float m_speed = 1;
     engine::Vec3 m_axis{0, 1, 0};
     engine::Ref<engine::GameObject> m_target;
@@ -41,7 +42,7 @@ public:
 ENGINE_REGISTER_COMPONENT(Spin);
 
 class Empty : public engine::Component {
-protected:
+  protected:
     void OnUpdate() override {}
     void OnLateUpdate() override {}
 };
@@ -50,9 +51,10 @@ std::shared_ptr<engine::Template> MakeTemplate200() {
     using engine::Json;
     Json root = {{"name", "Root"}, {"children", Json::array()}};
     for (int i = 0; i < 199; ++i) {
-        root["children"].push_back({{"name", "Part" + std::to_string(i)},
-                                    {"transform", {{"position", {i * 0.1, 0, 0}}, {"rotation", {0, i, 0}}}},
-                                    {"components", {{{"type", "Spin"}, {"m_speed", i}, {"m_target", "Part0"}}}}});
+        root["children"].push_back(
+            {{"name", "Part" + std::to_string(i)},
+             {"transform", {{"position", {i * 0.1, 0, 0}}, {"rotation", {0, i, 0}}}},
+             {"components", {{{"type", "Spin"}, {"m_speed", i}, {"m_target", "Part0"}}}}});
     }
     engine::LoadContext ctx("bench");
     return engine::Template::FromJson("bench", root, ctx);

@@ -71,7 +71,7 @@ float SilentLength(const std::filesystem::path& file) {
     SDL_FreeWAV(buf);
     int frame = BytesPerSample(wavSpec.format) * wavSpec.channels;
     return frame > 0 && wavSpec.freq > 0 ? static_cast<float>(len) / static_cast<float>(frame * wavSpec.freq)
-                                      : 0.0f;
+                                         : 0.0f;
 }
 
 int PlayOnChannel(Mix_Chunk* chunk, int loops) {

@@ -29,7 +29,9 @@ void Assets::SetRoots(std::vector<std::filesystem::path> roots) {
     RootList() = std::move(roots);
     Cache().clear();
 }
-const std::vector<std::filesystem::path>& Assets::Roots() { return RootList(); }
+const std::vector<std::filesystem::path>& Assets::Roots() {
+    return RootList();
+}
 
 std::filesystem::path Assets::Resolve(const std::string& id) {
     if (id.empty() || id.find("..") != std::string::npos || id.front() == '/') return {};
@@ -64,7 +66,8 @@ bool Assets::ReadJson(const std::string& id, Json& out, LoadContext& ctx) {
     return true;
 }
 
-std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, Assets::KeyHash>& Assets::Cache() {
+std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, Assets::KeyHash>&
+Assets::Cache() {
     static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash> c;
     return c;
 }
@@ -77,7 +80,9 @@ void Assets::ClearCache() {
     Cache().clear();
 }
 
-void Assets::RegisterValidator(const std::string& typeName, Validator v) { Validators()[typeName] = std::move(v); }
+void Assets::RegisterValidator(const std::string& typeName, Validator v) {
+    Validators()[typeName] = std::move(v);
+}
 const Assets::Validator* Assets::FindValidator(const std::string& typeName) {
     auto it = Validators().find(typeName);
     return it == Validators().end() ? nullptr : &it->second;

@@ -25,7 +25,7 @@ struct AssetLoader {
 };
 
 class Assets {
-public:
+  public:
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static const std::vector<std::filesystem::path>& Roots();
 
@@ -41,7 +41,8 @@ public:
         std::lock_guard lock(Mutex());
         auto key = std::make_pair(std::type_index(typeid(T)), id);
         auto& cache = Cache();
-        if (auto it = cache.find(key); it != cache.end()) return std::static_pointer_cast<const T>(it->second);
+        if (auto it = cache.find(key); it != cache.end())
+            return std::static_pointer_cast<const T>(it->second);
         LoadContext ctx(id);
         std::shared_ptr<T> asset = AssetLoader<T>::Load(id, ctx);
         ctx.LogErrors();
@@ -59,20 +60,21 @@ public:
     /// Loads every JSON asset under every root and returns every error found.
     static std::vector<LoadError> CheckAll();
 
-private:
+  private:
     struct KeyHash {
         size_t operator()(const std::pair<std::type_index, std::string>& k) const {
             return k.first.hash_code() ^ std::hash<std::string>()(k.second);
         }
     };
-    static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>& Cache();
+    static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>&
+    Cache();
     static std::recursive_mutex& Mutex();
 };
 
 /// A field that names another asset by id; loaded on first use.
 template <class T>
 class AssetRef {
-public:
+  public:
     AssetRef() = default;
     AssetRef(std::string id) : m_id(std::move(id)) {}
     const std::string& Id() const { return m_id; }
@@ -88,7 +90,7 @@ public:
         m_cache.reset();
     }
 
-private:
+  private:
     std::string m_id;
     mutable std::shared_ptr<const T> m_cache;
 };

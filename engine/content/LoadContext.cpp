@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::string LoadError::ToString() const { return file + ": " + (path.empty() ? "/" : path) + ": " + message; }
+std::string LoadError::ToString() const {
+    return file + ": " + (path.empty() ? "/" : path) + ": " + message;
+}
 
 std::string LoadContext::Path() const {
     std::string p;
@@ -22,7 +24,9 @@ std::string LoadContext::Path() const {
     return p;
 }
 
-void LoadContext::Error(const std::string& message) { m_errors.push_back({m_file, Path(), message}); }
+void LoadContext::Error(const std::string& message) {
+    m_errors.push_back({m_file, Path(), message});
+}
 
 int LoadContext::LogErrors() const {
     for (auto& e : m_errors) LogError("{0}", e.ToString());

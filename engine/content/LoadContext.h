@@ -17,7 +17,7 @@ struct LoadError {
 };
 
 class LoadContext {
-public:
+  public:
     explicit LoadContext(std::string file) : m_file(std::move(file)) {}
 
     const std::string& File() const { return m_file; }
@@ -33,11 +33,11 @@ public:
 
     /// Scope guard for one step of the JSON path.
     class Scope {
-    public:
+      public:
         Scope(LoadContext& ctx, std::string key) : m_ctx(ctx) { m_ctx.m_path.push_back(std::move(key)); }
         ~Scope() { m_ctx.m_path.pop_back(); }
 
-    private:
+      private:
         LoadContext& m_ctx;
     };
     Scope Push(std::string key) { return Scope(*this, std::move(key)); }
@@ -54,7 +54,7 @@ public:
     /// False while only checking types (no instance tree to resolve against).
     bool resolveRefs = true;
 
-private:
+  private:
     std::string m_file;
     std::vector<std::string> m_path;
     std::vector<LoadError> m_errors;

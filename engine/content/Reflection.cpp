@@ -45,7 +45,8 @@ std::vector<const TypeInfo*> TypeRegistry::AllTypes() {
     for (auto& t : R().types) out.push_back(t.get());
     return out;
 }
-bool TypeRegistry::RegisterEnum(std::type_index type, std::string, std::vector<std::pair<std::string, int>> values) {
+bool TypeRegistry::RegisterEnum(std::type_index type, std::string,
+                                std::vector<std::pair<std::string, int>> values) {
     R().enums[type] = std::move(values);
     return true;
 }
@@ -115,9 +116,15 @@ static bool ReadFloats(const Json& v, V& out, LoadContext& ctx, int minCount = N
     return true;
 }
 
-bool FieldCodec<Vec2>::Read(const Json& v, Vec2& out, LoadContext& ctx) { return ReadFloats<2>(v, out, ctx); }
-bool FieldCodec<Vec3>::Read(const Json& v, Vec3& out, LoadContext& ctx) { return ReadFloats<3>(v, out, ctx); }
-bool FieldCodec<Vec4>::Read(const Json& v, Vec4& out, LoadContext& ctx) { return ReadFloats<4>(v, out, ctx); }
+bool FieldCodec<Vec2>::Read(const Json& v, Vec2& out, LoadContext& ctx) {
+    return ReadFloats<2>(v, out, ctx);
+}
+bool FieldCodec<Vec3>::Read(const Json& v, Vec3& out, LoadContext& ctx) {
+    return ReadFloats<3>(v, out, ctx);
+}
+bool FieldCodec<Vec4>::Read(const Json& v, Vec4& out, LoadContext& ctx) {
+    return ReadFloats<4>(v, out, ctx);
+}
 
 bool FieldCodec<Quat>::Read(const Json& v, Quat& out, LoadContext& ctx) {
     if (v.is_object() && v.contains("euler")) {

@@ -33,7 +33,7 @@ namespace engine {
 
 /// Maps objects of a cloned tree onto their copies.
 class CloneContext {
-public:
+  public:
     std::unordered_map<uint64_t, Object*> map;
     Object* Remap(Object* original) const {
         if (!original) return nullptr;
@@ -50,7 +50,7 @@ struct FieldInfo {
 };
 
 class TypeInfo {
-public:
+  public:
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     bool isComponent = false;
@@ -68,7 +68,7 @@ public:
 };
 
 class TypeRegistry {
-public:
+  public:
     static const TypeInfo* Find(std::string_view name);
     static const TypeInfo* Find(std::type_index type);
     template <class T>
@@ -83,7 +83,8 @@ public:
     template <class T>
     static bool RegisterRecord(std::string_view qualifiedName);
     /// Enum values by name: JSON may give either the name or the number.
-    static bool RegisterEnum(std::type_index type, std::string name, std::vector<std::pair<std::string, int>> values);
+    static bool RegisterEnum(std::type_index type, std::string name,
+                             std::vector<std::pair<std::string, int>> values);
     static const std::vector<std::pair<std::string, int>>* EnumValues(std::type_index type);
 };
 
@@ -98,11 +99,13 @@ template <class T>
 class TypeBuilder;
 
 template <class T>
-concept Reflected = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflected = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
     template <class C, class F>
     TypeBuilder& Field(const char* name, F C::*member) {
@@ -128,7 +131,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& m_info;
 };
 
@@ -401,15 +404,15 @@ bool TypeRegistry::RegisterRecord(std::string_view qualifiedName) {
 #define ENGINE_CONCAT_INNER(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 /// Registers a component class by its unqualified name so content can create it.
-#define ENGINE_REGISTER_COMPONENT(Type)                                            \
+#define ENGINE_REGISTER_COMPONENT(Type)                                                   \
     static const bool ENGINE_CONCAT(s_registered_component_, __LINE__) [[maybe_unused]] = \
         ::engine::TypeRegistry::RegisterComponent<Type>(#Type)
 /// Registers a record type so it can be a data asset of its own ("type": "Name").
-#define ENGINE_REGISTER_RECORD(Type)                                            \
+#define ENGINE_REGISTER_RECORD(Type)                                                   \
     static const bool ENGINE_CONCAT(s_registered_record_, __LINE__) [[maybe_unused]] = \
         ::engine::TypeRegistry::RegisterRecord<Type>(#Type)
 /// ENGINE_REGISTER_ENUM(game::WeaponType, {{"Sword", 0}, {"ThrowingKnife", 1}})
-#define ENGINE_REGISTER_ENUM(Type, ...)                                                                  \
-    static const bool ENGINE_CONCAT(s_registered_enum_, __LINE__) [[maybe_unused]] =                     \
-        ::engine::TypeRegistry::RegisterEnum(std::type_index(typeid(Type)), #Type,                       \
+#define ENGINE_REGISTER_ENUM(Type, ...)                                              \
+    static const bool ENGINE_CONCAT(s_registered_enum_, __LINE__) [[maybe_unused]] = \
+        ::engine::TypeRegistry::RegisterEnum(std::type_index(typeid(Type)), #Type,   \
                                              std::vector<std::pair<std::string, int>> __VA_ARGS__)

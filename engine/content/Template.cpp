@@ -182,7 +182,8 @@ const Template::Node* FindNode(const Template::Node& root, std::string_view path
 
 // Collects the reference paths of every component in a node tree (without the nested templates, which
 // were checked when they loaded) and reports those that name nothing.
-void CheckRefs(const Template::Node& root, const std::vector<const Template::Node*>& roots, LoadContext& ctx) {
+void CheckRefs(const Template::Node& root, const std::vector<const Template::Node*>& roots,
+               LoadContext& ctx) {
     std::function<void(const Template::Node&)> walk = [&](const Template::Node& n) {
         for (auto& c : n.components) {
             LoadContext probeCtx(ctx.File());
@@ -207,7 +208,8 @@ void CheckRefs(const Template::Node& root, const std::vector<const Template::Nod
                                 break;
                             }
                     }
-                    if (!found) ctx.ErrorAt(c.fieldPaths[i], "reference \"" + path + "\" resolves to nothing");
+                    if (!found)
+                        ctx.ErrorAt(c.fieldPaths[i], "reference \"" + path + "\" resolves to nothing");
                 }
             }
         }
@@ -219,7 +221,7 @@ void CheckRefs(const Template::Node& root, const std::vector<const Template::Nod
 }  // namespace
 
 class TemplateBuilder {
-public:
+  public:
     Scene& scene;
     std::string file;
 
@@ -270,7 +272,8 @@ public:
         for (auto& data : node.components) {
             std::unique_ptr<Component> c = data.type->createComponent();
             LoadContext ctx(file);
-            for (size_t i = 0; i < data.fields.size(); ++i) data.fields[i].first->read(c.get(), *data.fields[i].second, ctx);
+            for (size_t i = 0; i < data.fields.size(); ++i)
+                data.fields[i].first->read(c.get(), *data.fields[i].second, ctx);
             for (auto& r : ctx.PendingRefs()) {
                 refs.push_back(std::move(r));
                 refRoots.push_back(refRoot);
@@ -281,8 +284,8 @@ public:
         }
     }
 
-    void Resolve(GameObject& root, std::vector<LoadContext::PendingRef>& refs, std::vector<GameObject*>& roots,
-                 const std::string& errFile) {
+    void Resolve(GameObject& root, std::vector<LoadContext::PendingRef>& refs,
+                 std::vector<GameObject*>& roots, const std::string& errFile) {
         for (size_t i = 0; i < refs.size(); ++i) {
             auto& r = refs[i];
             if (r.objectPath.empty()) continue;
@@ -413,7 +416,8 @@ void InstantiateNodes(const std::vector<Template::Node>& nodes, Scene& scene, co
         auto& r = refs[i];
         if (r.objectPath.empty()) continue;
         GameObject* target = scene.Find(r.objectPath);
-        if (!target || !r.assign(target)) LogError("{0}: reference \"{1}\" resolves to nothing", file, r.objectPath);
+        if (!target || !r.assign(target))
+            LogError("{0}: reference \"{1}\" resolves to nothing", file, r.objectPath);
     }
     // Every object of the scene exists before any creation hook runs.
     for (GameObject* root : roots) scene.ActivateTree(*root);
@@ -421,7 +425,8 @@ void InstantiateNodes(const std::vector<Template::Node>& nodes, Scene& scene, co
 
 // --- cloning live objects -------------------------------------------------------------------------------
 
-GameObject& TemplateBuilder::CloneTree(GameObject& original, Transform* parent, Scene& scene, CloneContext& ctx,
+GameObject& TemplateBuilder::CloneTree(GameObject& original, Transform* parent, Scene& scene,
+                                       CloneContext& ctx,
                                        std::vector<std::pair<Component*, Component*>>& pairs) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(original.Name(), scene));
     GameObject& go = *owned;
@@ -456,7 +461,8 @@ GameObject& TemplateBuilder::CloneTree(GameObject& original, Transform* parent, 
         go.AttachComponent(std::move(copy), type);
     }
     for (Transform* child : ot.Children())
-        if (!child->GetGameObject().IsDestroyRequested()) CloneTree(child->GetGameObject(), &t, scene, ctx, pairs);
+        if (!child->GetGameObject().IsDestroyRequested())
+            CloneTree(child->GetGameObject(), &t, scene, ctx, pairs);
     return go;
 }
 

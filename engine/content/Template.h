@@ -19,12 +19,12 @@
 namespace engine {
 
 class Template {
-public:
+  public:
     struct ComponentData {
         const TypeInfo* type = nullptr;
-        Json raw;  // the component's JSON object
+        Json raw;                                                      // the component's JSON object
         std::vector<std::pair<const FieldInfo*, const Json*>> fields;  // into raw, resolved at load
-        std::vector<std::string> fieldPaths;                            // JSON path of each field
+        std::vector<std::string> fieldPaths;                           // JSON path of each field
         bool enabled = true;
     };
     struct Node {
@@ -67,7 +67,7 @@ public:
         return ctx.Ok();
     }
 
-private:
+  private:
     std::string m_id;
     Node m_root;
 };
@@ -90,6 +90,7 @@ GameObject* Instantiate(const AssetRef<Template>& tmpl, Vec3 position, Quat rota
                         Transform* parent = nullptr);
 
 /// Builds nodes as root objects of `scene` (used by the scene loader).
-void InstantiateNodes(const std::vector<Template::Node>& nodes, Scene& scene, const std::string& fileForErrors);
+void InstantiateNodes(const std::vector<Template::Node>& nodes, Scene& scene,
+                      const std::string& fileForErrors);
 
 }  // namespace engine

@@ -7,8 +7,12 @@
 
 namespace engine {
 
-Transform& Component::GetTransform() const { return m_gameObject->GetTransform(); }
-Scene* Component::GetScene() const { return m_gameObject ? m_gameObject->GetScene() : nullptr; }
+Transform& Component::GetTransform() const {
+    return m_gameObject->GetTransform();
+}
+Scene* Component::GetScene() const {
+    return m_gameObject ? m_gameObject->GetScene() : nullptr;
+}
 
 std::string Component::TypeName() const {
     const TypeInfo* t = m_type ? m_type : TypeRegistry::Find(std::type_index(typeid(*this)));

@@ -16,7 +16,7 @@ class Collider;    // engine/physics
 struct Collision;  // engine/physics
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -42,7 +42,7 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-protected:
+  protected:
     /// When created (inside AddComponent or Instantiate), or when its object is first activated.
     virtual void OnCreate() {}
     /// Every change to enabled-and-active-in-hierarchy.
@@ -63,7 +63,7 @@ protected:
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class ComponentHooks;
@@ -81,7 +81,7 @@ private:
 
 /// Lets engine systems (physics, input) deliver hooks without being friends of every component.
 class ComponentHooks {
-public:
+  public:
     static void ContactEnter(Component& c, const Collision& col) { c.OnContactEnter(col); }
     static void ContactExit(Component& c, const Collision& col) { c.OnContactExit(col); }
     static void TriggerEnter(Component& c, Collider& other) { c.OnTriggerEnter(other); }

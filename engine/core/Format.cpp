@@ -138,7 +138,8 @@ std::string FormatArgs(std::string_view format, const std::vector<FormatArg>& ar
         std::string_view inner = format.substr(i + 1, close - i - 1);
         size_t colon = inner.find(':');
         std::string_view indexText = inner.substr(0, colon);
-        std::string_view pattern = colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
+        std::string_view pattern =
+            colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
         size_t index = 0;
         bool ok = !indexText.empty();
         for (char d : indexText) {

@@ -54,7 +54,6 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* t
     m_scene->RegisterComponent(ref);
 }
 
-
 Component* GameObject::AddComponent(const TypeInfo& type) {
     if (!type.createComponent) return nullptr;
     auto c = type.createComponent();

@@ -15,7 +15,7 @@ class Scene;
 class TypeInfo;
 
 class GameObject final : public Object {
-public:
+  public:
     /// Creates an empty, active object at the root of `scene` (default: the active scene).
     static GameObject& Create(std::string name = "GameObject", Scene* scene = nullptr);
     /// Creates an empty object under `parent` (local pose identity).
@@ -72,7 +72,8 @@ public:
         GetComponents(out);
         return out;
     }
-    /// This object or a descendant, depth first in hierarchy order; inactive objects are skipped unless asked.
+    /// This object or a descendant, depth first in hierarchy order; inactive objects are skipped unless
+    /// asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy) return nullptr;
@@ -106,7 +107,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Transform;

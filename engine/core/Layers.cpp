@@ -9,10 +9,19 @@ namespace {
 std::array<std::string, kMaxLayers>& Names() {
     static std::array<std::string, kMaxLayers> names = [] {
         std::array<std::string, kMaxLayers> n;
-        const char* defaults[] = {"Default",          "Player",           "Enemy",     "EnemySword",
-                                  "Sword",            "Projectile_Enemy", "Projectile_Player",
-                                  "Projectile_Reflected", "Protector",    "SlicedPart", "Ragdoll",
-                                  "NoCollision",      "UI"};
+        const char* defaults[] = {"Default",
+                                  "Player",
+                                  "Enemy",
+                                  "EnemySword",
+                                  "Sword",
+                                  "Projectile_Enemy",
+                                  "Projectile_Player",
+                                  "Projectile_Reflected",
+                                  "Protector",
+                                  "SlicedPart",
+                                  "Ragdoll",
+                                  "NoCollision",
+                                  "UI"};
         for (size_t i = 0; i < std::size(defaults); ++i) n[i] = defaults[i];
         return n;
     }();

@@ -21,7 +21,7 @@ struct LayerMask {
 };
 
 class Layers {
-public:
+  public:
     /// Index of a layer name, or -1. The table starts with "Default" and the game's layers.
     static int NameToLayer(std::string_view name);
     static const std::string& LayerToName(int layer);

@@ -29,7 +29,9 @@ void LogMessage(LogLevel level, const std::string& message) {
     std::lock_guard lock(s.mutex);
     for (auto& [id, lines] : s.captures) lines.push_back({level, message});
     if (level >= s.echo) {
-        const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        const char* tag = level == LogLevel::Error     ? "error: "
+                          : level == LogLevel::Warning ? "warning: "
+                                                       : "";
         std::fprintf(stderr, "%s%s\n", tag, message.c_str());
     }
 }
@@ -47,7 +49,9 @@ std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(State().mutex);
     return State().captures[m_sink];
 }
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 int LogCapture::Count(std::string_view text) const {
     std::lock_guard lock(State().mutex);
     auto& lines = State().captures[m_sink];

@@ -36,7 +36,7 @@ struct LogLine {
 
 /// Collects every log line while alive; used by tests and the content checker.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -46,7 +46,7 @@ public:
     int Count(std::string_view text) const;
     void Clear();
 
-private:
+  private:
     int m_sink = 0;
 };
 

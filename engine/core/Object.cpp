@@ -50,6 +50,8 @@ Object* Object::Resolve(InstanceId id) {
     return s.generation == id.generation ? s.object : nullptr;
 }
 
-size_t Object::LiveCount() { return T().live; }
+size_t Object::LiveCount() {
+    return T().live;
+}
 
 }  // namespace engine

@@ -18,7 +18,7 @@ struct InstanceId {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -32,14 +32,14 @@ public:
     /// Number of live objects in the process (for leak checks).
     static size_t LiveCount();
 
-private:
+  private:
     InstanceId m_id;
 };
 
 /// Weak reference: reads as empty once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
@@ -64,7 +64,7 @@ public:
     }
     InstanceId Id() const { return m_id; }
 
-private:
+  private:
     T* m_ptr = nullptr;
     InstanceId m_id;
 };

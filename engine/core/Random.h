@@ -10,14 +10,14 @@
 namespace engine {
 
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     /// Uniform in [0, 1).
     virtual double Next01() = 0;
 };
 
 class Random {
-public:
+  public:
     /// Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
     static int Range(int minInclusive, int maxExclusive);
     /// Float in [minInclusive, maxInclusive].

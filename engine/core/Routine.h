@@ -34,17 +34,19 @@ struct WaitUntil {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind kind = WaitKind::None;
-        double until = 0;  // target time for the timed waits
+        double until = 0;   // target time for the timed waits
         int64_t frame = 0;  // frame in which the wait began
         std::function<bool()> condition;
         std::shared_ptr<bool> done = std::make_shared<bool>(false);
         // A nested routine awaited with co_await; started by the scheduler with the same owner.
         std::coroutine_handle<promise_type> pendingChild;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {
             *done = true;
@@ -78,7 +80,7 @@ public:
     }
     bool Valid() const { return static_cast<bool>(m_handle); }
 
-private:
+  private:
     Handle m_handle;
 };
 

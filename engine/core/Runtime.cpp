@@ -14,8 +14,9 @@ Runtime* s_current = nullptr;
 
 Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     if (!m_options.clock)
-        m_options.clock = m_options.fixedFrameDelta > 0 ? std::shared_ptr<Clock>(std::make_shared<ManualClock>())
-                                                        : std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+        m_options.clock = m_options.fixedFrameDelta > 0
+                              ? std::shared_ptr<Clock>(std::make_shared<ManualClock>())
+                              : std::shared_ptr<Clock>(std::make_shared<SystemClock>());
     Time::Reset(m_options.clock);
     m_scenes.SetDeterministicLoads(m_options.fixedFrameDelta > 0);
     s_current = this;
@@ -27,10 +28,16 @@ Runtime::~Runtime() {
     if (s_current == this) s_current = nullptr;
 }
 
-Runtime& Runtime::Current() { return *s_current; }
-Runtime* Runtime::TryCurrent() { return s_current; }
+Runtime& Runtime::Current() {
+    return *s_current;
+}
+Runtime* Runtime::TryCurrent() {
+    return s_current;
+}
 
-void Runtime::AddModule(std::unique_ptr<EngineModule> module) { m_modules.push_back(std::move(module)); }
+void Runtime::AddModule(std::unique_ptr<EngineModule> module) {
+    m_modules.push_back(std::move(module));
+}
 
 int Runtime::PhysicsStepsDue() {
     float interval = Time::FixedDeltaTime();

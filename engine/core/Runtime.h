@@ -16,7 +16,7 @@ namespace engine {
 /// A subsystem that takes part in the frame (input, rendering, audio, services). Hooks run on the main
 /// thread in the order of the frame listed in Scene.h.
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     virtual void BeginFrame() {}  ///< poll input and window events
     virtual void Render() {}      ///< after the after-update hooks
@@ -25,12 +25,12 @@ public:
 
 /// A background scene load. Progress runs to 0.9 while loading and waits there until activation is allowed.
 class SceneLoad {
-public:
+  public:
     float Progress() const { return m_progress; }
     bool IsDone() const { return m_done; }
     bool allowSceneActivation = true;
 
-private:
+  private:
     friend class SceneManager;
     float m_progress = 0;
     bool m_done = false;
@@ -41,7 +41,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     SceneManager();
     ~SceneManager();
     /// Scene asset ids by build index ("scenes/boot", "scenes/main").
@@ -76,7 +76,7 @@ public:
     /// With a fixed frame clock, background loads finish by the next frame so runs repeat exactly.
     void SetDeterministicLoads(bool on) { m_deterministicLoads = on; }
 
-private:
+  private:
     bool m_deterministicLoads = false;
     struct Pending {
         std::string name;
@@ -95,11 +95,12 @@ private:
 struct RuntimeOptions {
     /// When > 0 each frame advances a manual clock by this much (headless, tests).
     double fixedFrameDelta = 0.0;
-    std::shared_ptr<Clock> clock;  ///< default: a manual clock when fixedFrameDelta > 0, else the system clock
+    std::shared_ptr<Clock>
+        clock;  ///< default: a manual clock when fixedFrameDelta > 0, else the system clock
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeOptions options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -138,7 +139,7 @@ public:
     /// Fixed-step accumulator: physics steps due this frame on scaled time.
     int PhysicsStepsDue();
 
-private:
+  private:
     RuntimeOptions m_options;
     SceneManager m_scenes;
     std::vector<std::unique_ptr<EngineModule>> m_modules;

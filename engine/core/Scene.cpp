@@ -28,7 +28,9 @@ void SceneSystems::Register(std::type_index type, Factory factory) {
         if (t == type) return;
     Factories().emplace_back(type, std::move(factory));
 }
-const std::vector<std::pair<std::type_index, SceneSystems::Factory>>& SceneSystems::All() { return Factories(); }
+const std::vector<std::pair<std::type_index, SceneSystems::Factory>>& SceneSystems::All() {
+    return Factories();
+}
 
 Scene::Scene(std::string name, int buildIndex) : m_name(std::move(name)), m_buildIndex(buildIndex) {
     for (auto& [type, factory] : Factories())
@@ -69,7 +71,9 @@ GameObject* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
-void Scene::AddObject(std::unique_ptr<GameObject> object) { m_objects.push_back(std::move(object)); }
+void Scene::AddObject(std::unique_ptr<GameObject> object) {
+    m_objects.push_back(std::move(object));
+}
 
 void Scene::AddRoot(GameObject& o, int index) {
     if (std::find(m_roots.begin(), m_roots.end(), &o) != m_roots.end()) return;
@@ -77,7 +81,9 @@ void Scene::AddRoot(GameObject& o, int index) {
     m_roots.insert(m_roots.begin() + index, &o);
 }
 
-void Scene::RemoveRoot(GameObject& o) { m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), &o), m_roots.end()); }
+void Scene::RemoveRoot(GameObject& o) {
+    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), &o), m_roots.end());
+}
 
 void Scene::RegisterComponent(Component& c) {
     c.m_sceneSlot = m_components.size();
@@ -228,12 +234,18 @@ void Scene::RunFrameRoutines() {
     ResumeWhere([&](const Routine::promise_type& p) {
         if (p.frame >= frame) return false;  // never in the frame the wait began
         switch (p.kind) {
-            case WaitKind::Frame: return true;
-            case WaitKind::ScaledSeconds: return t >= p.until;
-            case WaitKind::UnscaledSeconds: return ut >= p.until;
-            case WaitKind::RealSeconds: return rt >= p.until;
-            case WaitKind::Until: return !p.condition || p.condition();
-            default: return false;
+            case WaitKind::Frame:
+                return true;
+            case WaitKind::ScaledSeconds:
+                return t >= p.until;
+            case WaitKind::UnscaledSeconds:
+                return ut >= p.until;
+            case WaitKind::RealSeconds:
+                return rt >= p.until;
+            case WaitKind::Until:
+                return !p.condition || p.condition();
+            default:
+                return false;
         }
     });
 }
@@ -310,7 +322,8 @@ void Scene::ResumeWhere(const std::function<bool(const Routine::promise_type&)>&
         }
         if (ready(e->handle.promise())) Resume(i);
     }
-    std::erase_if(m_routines, [](const std::unique_ptr<RoutineEntry>& r) { return !r || (!r->handle && !r->running); });
+    std::erase_if(m_routines,
+                  [](const std::unique_ptr<RoutineEntry>& r) { return !r || (!r->handle && !r->running); });
 }
 
 void Scene::StopRoutine(RoutineHandle h) {
@@ -341,7 +354,8 @@ void Scene::StopRoutinesOf(const Component& owner) {
 
 void Scene::RequestDestroy(GameObject& object, float delay) {
     if (delay > 0) {
-        m_delayed.push_back({Ref<GameObject>(&object), {}, Time::TimeSinceStart() + static_cast<double>(delay)});
+        m_delayed.push_back(
+            {Ref<GameObject>(&object), {}, Time::TimeSinceStart() + static_cast<double>(delay)});
         return;
     }
     if (object.m_destroyRequested) return;
@@ -354,7 +368,8 @@ void Scene::RequestDestroy(GameObject& object, float delay) {
 
 void Scene::RequestDestroy(Component& component, float delay) {
     if (delay > 0) {
-        m_delayed.push_back({{}, Ref<Component>(&component), Time::TimeSinceStart() + static_cast<double>(delay)});
+        m_delayed.push_back(
+            {{}, Ref<Component>(&component), Time::TimeSinceStart() + static_cast<double>(delay)});
         return;
     }
     if (component.m_destroyRequested) return;
@@ -423,7 +438,8 @@ void Scene::ReleaseSlot(Component& c) {
 
 void Scene::FreeDead() {
     if (m_dead.empty()) return;
-    std::erase_if(m_objects, [&](const std::unique_ptr<GameObject>& p) { return !p || m_dead.count(p.get()) > 0; });
+    std::erase_if(m_objects,
+                  [&](const std::unique_ptr<GameObject>& p) { return !p || m_dead.count(p.get()) > 0; });
     m_dead.clear();
 }
 

@@ -26,7 +26,7 @@ namespace engine {
 /// Per-scene state of an engine module (the physics world, the render list). Created for every scene by
 /// the factories registered with SceneSystems::Register.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     /// One physics step of `interval` scaled seconds, after the physics-step hooks.
     virtual void PhysicsStep(float interval) {}
@@ -35,14 +35,14 @@ public:
 };
 
 class SceneSystems {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<SceneSystem>(Scene&)>;
     static void Register(std::type_index type, Factory factory);
     static const std::vector<std::pair<std::type_index, Factory>>& All();
 };
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -105,7 +105,7 @@ public:
     void StopRoutinesOf(const Component& owner);
     size_t RoutineCount() const { return m_routines.size(); }
 
-private:
+  private:
     struct RoutineEntry {
         uint64_t id;
         Ref<Component> owner;

@@ -31,14 +31,18 @@ SceneManager::SceneManager()
     : m_active(std::make_unique<Scene>("Untitled", -1)),
       m_persistent(std::make_unique<Scene>("DontDestroyOnLoad", -2)) {}
 
-SceneManager::~SceneManager() { Shutdown(); }
+SceneManager::~SceneManager() {
+    Shutdown();
+}
 
 void SceneManager::Shutdown() {
     if (m_active) m_active->Clear();
     if (m_persistent) m_persistent->Clear();
 }
 
-void SceneManager::SetBuildList(std::vector<std::string> ids) { m_buildList = std::move(ids); }
+void SceneManager::SetBuildList(std::vector<std::string> ids) {
+    m_buildList = std::move(ids);
+}
 
 void SceneManager::DontDestroyOnLoad(GameObject& object) {
     GameObject& root = object.GetTransform().Root().GetGameObject();
@@ -103,7 +107,8 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
     op->m_name = m_buildList[buildIndex];
     std::string id = op->m_name;
     // File reading and JSON parsing happen on a worker; objects are built on the main thread at activation.
-    auto future = std::make_shared<ParseFuture>(std::async(std::launch::async, [id] { return ReadScene(id); }).share());
+    auto future =
+        std::make_shared<ParseFuture>(std::async(std::launch::async, [id] { return ReadScene(id); }).share());
     op->m_payload = future;
     op->m_progress = 0.1f;
     m_async.push_back(op);

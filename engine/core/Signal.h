@@ -10,7 +10,7 @@
 namespace engine {
 
 class Connection {
-public:
+  public:
     Connection() = default;
     explicit Connection(std::function<void()> disconnect) : m_disconnect(std::move(disconnect)) {}
     Connection(Connection&& o) noexcept : m_disconnect(std::exchange(o.m_disconnect, nullptr)) {}
@@ -29,13 +29,13 @@ public:
     }
     bool Connected() const { return static_cast<bool>(m_disconnect); }
 
-private:
+  private:
     std::function<void()> m_disconnect;
 };
 
 template <class... Args>
 class Signal {
-public:
+  public:
     using Slot = std::function<void(Args...)>;
 
     Signal() : m_state(std::make_shared<State>()) {}
@@ -70,7 +70,7 @@ public:
     size_t SlotCount() const { return m_state->slots.size(); }
     void DisconnectAll() { m_state->slots.clear(); }
 
-private:
+  private:
     struct Entry {
         unsigned long long id;
         std::shared_ptr<Slot> slot;

@@ -11,13 +11,17 @@ double SystemClock::Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-double ManualClock::Now() { return m_now.load(); }
+double ManualClock::Now() {
+    return m_now.load();
+}
 void ManualClock::Advance(double s) {
     double cur = m_now.load();
     while (!m_now.compare_exchange_weak(cur, cur + s)) {
     }
 }
-void ManualClock::Set(double s) { m_now.store(s); }
+void ManualClock::Set(double s) {
+    m_now.store(s);
+}
 
 namespace {
 struct TimeState {
@@ -48,29 +52,63 @@ TimeState& S() {
 }
 }  // namespace
 
-float Time::DeltaTime() { return S().inPhysics ? S().physicsInterval : S().delta; }
-float Time::UnscaledDeltaTime() { return S().unscaledDelta; }
-float Time::TimeSinceStart() { return static_cast<float>(S().time); }
-float Time::UnscaledTime() { return static_cast<float>(S().unscaledTime); }
-double Time::RealtimeSinceStartup() { return S().clock->Now() - S().start; }
-int64_t Time::FrameCount() { return S().frameCount; }
-bool Time::InPhysicsStep() { return S().inPhysics; }
-double Time::FixedFrameDelta() { return S().fixedFrame; }
-float Time::TimeScale() { return S().timeScale; }
-void Time::SetTimeScale(float scale) { S().timeScale = std::max(0.0f, scale); }
-float Time::FixedDeltaTime() { return S().fixedDelta; }
-void Time::SetFixedDeltaTime(float interval) { S().fixedDelta = std::max(0.0f, interval); }
-float Time::MaximumDeltaTime() { return S().maxDelta; }
-void Time::SetMaximumDeltaTime(float s) { S().maxDelta = std::max(0.001f, s); }
-int Time::TargetFrameRate() { return S().targetFps; }
-void Time::SetTargetFrameRate(int fps) { S().targetFps = fps; }
+float Time::DeltaTime() {
+    return S().inPhysics ? S().physicsInterval : S().delta;
+}
+float Time::UnscaledDeltaTime() {
+    return S().unscaledDelta;
+}
+float Time::TimeSinceStart() {
+    return static_cast<float>(S().time);
+}
+float Time::UnscaledTime() {
+    return static_cast<float>(S().unscaledTime);
+}
+double Time::RealtimeSinceStartup() {
+    return S().clock->Now() - S().start;
+}
+int64_t Time::FrameCount() {
+    return S().frameCount;
+}
+bool Time::InPhysicsStep() {
+    return S().inPhysics;
+}
+double Time::FixedFrameDelta() {
+    return S().fixedFrame;
+}
+float Time::TimeScale() {
+    return S().timeScale;
+}
+void Time::SetTimeScale(float scale) {
+    S().timeScale = std::max(0.0f, scale);
+}
+float Time::FixedDeltaTime() {
+    return S().fixedDelta;
+}
+void Time::SetFixedDeltaTime(float interval) {
+    S().fixedDelta = std::max(0.0f, interval);
+}
+float Time::MaximumDeltaTime() {
+    return S().maxDelta;
+}
+void Time::SetMaximumDeltaTime(float s) {
+    S().maxDelta = std::max(0.001f, s);
+}
+int Time::TargetFrameRate() {
+    return S().targetFps;
+}
+void Time::SetTargetFrameRate(int fps) {
+    S().targetFps = fps;
+}
 
 int64_t Time::UtcNowSeconds() {
     if (S().wall) return S().wall();
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
-void Time::SetWallClock(std::function<int64_t()> clock) { S().wall = std::move(clock); }
+void Time::SetWallClock(std::function<int64_t()> clock) {
+    S().wall = std::move(clock);
+}
 
 void Time::Reset(std::shared_ptr<Clock> clock) {
     auto wall = S().wall;
@@ -80,7 +118,9 @@ void Time::Reset(std::shared_ptr<Clock> clock) {
     S().start = S().clock->Now();
     S().lastFrameClock = S().start;
 }
-Clock& Time::GetClock() { return *S().clock; }
+Clock& Time::GetClock() {
+    return *S().clock;
+}
 
 void Time::BeginFrame(double fixedFrameDelta) {
     TimeState& s = S();
@@ -107,6 +147,8 @@ void Time::BeginPhysicsStep(float interval) {
     S().inPhysics = true;
     S().physicsInterval = interval;
 }
-void Time::EndPhysicsStep() { S().inPhysics = false; }
+void Time::EndPhysicsStep() {
+    S().inPhysics = false;
+}
 
 }  // namespace engine

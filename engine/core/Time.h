@@ -9,7 +9,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     /// Monotonic seconds.
     virtual double Now() = 0;
@@ -17,23 +17,23 @@ public:
 
 /// The monotonic clock of the machine.
 class SystemClock final : public Clock {
-public:
+  public:
     double Now() override;
 };
 
 /// A clock that moves only when told to. Thread-safe.
 class ManualClock final : public Clock {
-public:
+  public:
     double Now() override;
     void Advance(double seconds);
     void Set(double seconds);
 
-private:
+  private:
     std::atomic<double> m_now{0.0};
 };
 
 class Time {
-public:
+  public:
     // Per frame
     static float DeltaTime();          ///< scaled; inside a physics step the physics interval
     static float UnscaledDeltaTime();  ///< real frame duration, capped at MaximumDeltaTime

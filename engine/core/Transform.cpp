@@ -43,8 +43,12 @@ void Transform::SetLocalPositionAndRotation(Vec3 p, Quat r) {
     m_localRotation = glm::normalize(r);
     MarkDirty();
 }
-Vec3 Transform::LocalEulerAngles() const { return ToEuler(m_localRotation); }
-void Transform::SetLocalEulerAngles(Vec3 d) { SetLocalRotation(Euler(d)); }
+Vec3 Transform::LocalEulerAngles() const {
+    return ToEuler(m_localRotation);
+}
+void Transform::SetLocalEulerAngles(Vec3 d) {
+    SetLocalRotation(Euler(d));
+}
 
 Vec3 Transform::Position() const {
     UpdateWorld();
@@ -72,8 +76,12 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
     SetPosition(p);
     SetRotation(r);
 }
-Vec3 Transform::EulerAngles() const { return ToEuler(Rotation()); }
-void Transform::SetEulerAngles(Vec3 d) { SetRotation(Euler(d)); }
+Vec3 Transform::EulerAngles() const {
+    return ToEuler(Rotation());
+}
+void Transform::SetEulerAngles(Vec3 d) {
+    SetRotation(Euler(d));
+}
 
 void Transform::Translate(Vec3 delta, Space space) {
     if (space == Space::Self) delta = Rotation() * delta;
@@ -109,8 +117,12 @@ const Mat4& Transform::LocalToWorldMatrix() const {
     UpdateWorld();
     return m_world;
 }
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
-Vec3 Transform::TransformPoint(Vec3 p) const { return Vec3(LocalToWorldMatrix() * Vec4(p, 1)); }
+Mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
+Vec3 Transform::TransformPoint(Vec3 p) const {
+    return Vec3(LocalToWorldMatrix() * Vec4(p, 1));
+}
 Vec3 Transform::InverseTransformPoint(Vec3 p) const {
     // Inverse TRS without a general matrix inverse: undo translation, rotation, then scale.
     Vec3 local = glm::inverse(Rotation()) * (p - Position());
@@ -118,7 +130,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 p) const {
     auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b; };
     return {safeDiv(local.x, s.x), safeDiv(local.y, s.y), safeDiv(local.z, s.z)};
 }
-Vec3 Transform::TransformVector(Vec3 v) const { return Vec3(LocalToWorldMatrix() * Vec4(v, 0)); }
+Vec3 Transform::TransformVector(Vec3 v) const {
+    return Vec3(LocalToWorldMatrix() * Vec4(v, 0));
+}
 Vec3 Transform::InverseTransformVector(Vec3 v) const {
     Vec3 local = glm::inverse(Rotation()) * v;
     Vec3 s = LossyScale();
@@ -169,7 +183,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         m_localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * worldRot) : worldRot;
         Vec3 ps = parent ? parent->LossyScale() : Vec3(1);
         auto safeDiv = [](float a, float b) { return std::fabs(b) < 1e-12f ? 0.0f : a / b; };
-        m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        m_localScale = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y),
+                        safeDiv(worldScale.z, ps.z)};
     }
     MarkDirty();
     if (newScene) newScene->OnActiveChanged(self, parent ? parent->m_owner->ActiveInHierarchy() : true);
@@ -201,8 +216,12 @@ void Transform::SetSiblingIndex(int index) {
         s->AddRoot(*m_owner, index);
     }
 }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* cur = this;

@@ -14,7 +14,7 @@ class GameObject;
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : m_owner(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -86,7 +86,7 @@ public:
     /// transforms (physics, rendering) compare it with the value they last saw.
     uint64_t ChangeStamp() const { return m_changeStamp; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class TemplateBuilder;

@@ -12,8 +12,12 @@ Curve Curve::Linear(float t0, float v0, float t1, float v1) {
     float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0.0f;
     return Curve({{t0, v0, 0, slope}, {t1, v1, slope, 0}});
 }
-Curve Curve::Constant(float t0, float t1, float v) { return Curve({{t0, v, 0, 0}, {t1, v, 0, 0}}); }
-Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) { return Curve({{t0, v0, 0, 0}, {t1, v1, 0, 0}}); }
+Curve Curve::Constant(float t0, float t1, float v) {
+    return Curve({{t0, v, 0, 0}, {t1, v, 0, 0}});
+}
+Curve Curve::EaseInOut(float t0, float v0, float t1, float v1) {
+    return Curve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
+}
 
 void Curve::AddKey(CurveKey key) {
     auto it = std::upper_bound(m_keys.begin(), m_keys.end(), key.time,
@@ -59,9 +63,8 @@ static V Blend(const std::vector<K>& keys, float t, V fallback, Get get) {
 }
 
 Color Gradient::Evaluate(float t) const {
-    Vec3 rgb = Blend(m_colors, t, Vec3(1), [](const GradientColorKey& k) {
-        return Vec3(k.color.r, k.color.g, k.color.b);
-    });
+    Vec3 rgb = Blend(m_colors, t, Vec3(1),
+                     [](const GradientColorKey& k) { return Vec3(k.color.r, k.color.g, k.color.b); });
     float a = Blend(m_alphas, t, 1.0f, [](const GradientAlphaKey& k) { return k.alpha; });
     return {rgb.x, rgb.y, rgb.z, a};
 }

@@ -14,7 +14,7 @@ struct CurveKey {
 };
 
 class Curve {
-public:
+  public:
     Curve() = default;
     explicit Curve(std::vector<CurveKey> keys);
     static Curve Linear(float t0, float v0, float t1, float v1);
@@ -29,7 +29,7 @@ public:
     float StartTime() const { return m_keys.empty() ? 0.0f : m_keys.front().time; }
     float EndTime() const { return m_keys.empty() ? 0.0f : m_keys.back().time; }
 
-private:
+  private:
     std::vector<CurveKey> m_keys;  // sorted by time
 };
 
@@ -43,7 +43,7 @@ struct GradientAlphaKey {
 };
 
 class Gradient {
-public:
+  public:
     Gradient() = default;
     Gradient(std::vector<GradientColorKey> colors, std::vector<GradientAlphaKey> alphas);
     /// Colour at `t` in [0, 1], colour and alpha keys blended linearly and clamped at the ends.
@@ -51,7 +51,7 @@ public:
     const std::vector<GradientColorKey>& ColorKeys() const { return m_colors; }
     const std::vector<GradientAlphaKey>& AlphaKeys() const { return m_alphas; }
 
-private:
+  private:
     std::vector<GradientColorKey> m_colors;
     std::vector<GradientAlphaKey> m_alphas;
 };

@@ -16,9 +16,13 @@ Vec2 SafeNormalize(Vec2 v) {
     float len = glm::length(v);
     return len > 1e-5f ? v / len : Vec2(0);
 }
-float Magnitude(Vec3 v) { return glm::length(v); }
+float Magnitude(Vec3 v) {
+    return glm::length(v);
+}
 
-float Repeat(float t, float length) { return std::clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2);
     return length - std::fabs(t - length);
@@ -29,7 +33,9 @@ float DeltaAngle(float current, float target) {
     if (delta > 180.0f) delta -= 360.0f;
     return delta;
 }
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
@@ -94,8 +100,12 @@ static V SmoothDampVec(V current, V target, V& velocity, float smoothTime, float
     }
     return result;
 }
-Vec2 SmoothDamp(Vec2 c, Vec2 t, Vec2& v, float st, float ms, float dt) { return SmoothDampVec(c, t, v, st, ms, dt); }
-Vec3 SmoothDamp(Vec3 c, Vec3 t, Vec3& v, float st, float ms, float dt) { return SmoothDampVec(c, t, v, st, ms, dt); }
+Vec2 SmoothDamp(Vec2 c, Vec2 t, Vec2& v, float st, float ms, float dt) {
+    return SmoothDampVec(c, t, v, st, ms, dt);
+}
+Vec3 SmoothDamp(Vec3 c, Vec3 t, Vec3& v, float st, float ms, float dt) {
+    return SmoothDampVec(c, t, v, st, ms, dt);
+}
 
 Quat SmoothDamp(Quat rot, Quat target, Quat& deriv, float smoothTime, float dt) {
     if (dt < kFloatEpsilon) return rot;
@@ -197,12 +207,14 @@ float SignedAngle(Vec3 from, Vec3 to, Vec3 axis) {
     return s < 0 ? -a : a;
 }
 
-Quat Slerp(Quat a, Quat b, float t) { return glm::slerp(a, b, Clamp01(t)); }
+Quat Slerp(Quat a, Quat b, float t) {
+    return glm::slerp(a, b, Clamp01(t));
+}
 Quat Lerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
     if (glm::dot(a, b) < 0) b = -b;
-    return glm::normalize(Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-                               a.z + (b.z - a.z) * t));
+    return glm::normalize(
+        Quat(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t));
 }
 Quat RotateTowards(Quat from, Quat to, float maxDegrees) {
     float angle = Angle(from, to);
@@ -228,8 +240,12 @@ Vec3 Project(Vec3 v, Vec3 n) {
     if (sq < kFloatEpsilon) return Vec3(0);
     return n * glm::dot(v, n) / sq;
 }
-Vec3 ProjectOnPlane(Vec3 v, Vec3 n) { return v - Project(v, n); }
-Vec3 Reflect(Vec3 dir, Vec3 n) { return dir - 2.0f * glm::dot(dir, n) * n; }
+Vec3 ProjectOnPlane(Vec3 v, Vec3 n) {
+    return v - Project(v, n);
+}
+Vec3 Reflect(Vec3 dir, Vec3 n) {
+    return dir - 2.0f * glm::dot(dir, n) * n;
+}
 Vec3 ClampMagnitude(Vec3 v, float maxLength) {
     float l = glm::length(v);
     return l > maxLength && l > 0 ? v / l * maxLength : v;

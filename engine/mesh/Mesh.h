@@ -15,7 +15,7 @@ struct SubMesh {
 };
 
 class Mesh {
-public:
+  public:
     std::string name;
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;  // empty or one per position
@@ -35,7 +35,7 @@ public:
     /// Vertex arrays and sub-meshes are consistent (sizes, index range). Debug aid for loaders.
     bool Validate(std::string* error = nullptr) const;
 
-private:
+  private:
     Bounds m_bounds;
     uint64_t m_version = 0;
 };

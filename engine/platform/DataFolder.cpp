@@ -47,7 +47,9 @@ const std::filesystem::path& DataFolder::Path() {
     return cached;
 }
 
-void DataFolder::Set(std::filesystem::path path) { Override() = std::move(path); }
+void DataFolder::Set(std::filesystem::path path) {
+    Override() = std::move(path);
+}
 
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {
     static std::atomic<unsigned> s_counter{0};

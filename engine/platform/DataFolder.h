@@ -9,7 +9,7 @@ namespace engine {
 inline constexpr const char* kProductName = "Sliceway";
 
 class DataFolder {
-public:
+  public:
     /// $XDG_DATA_HOME/Sliceway, or ~/.local/share/Sliceway; created on first use.
     static const std::filesystem::path& Path();
     /// Overrides the folder (the --data flag, tests).

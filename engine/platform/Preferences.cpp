@@ -59,7 +59,9 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
     S().values[std::string(key)] = std::string(value);
     S().dirty = true;
 }
-bool Preferences::HasKey(std::string_view key) { return S().values.contains(std::string(key)); }
+bool Preferences::HasKey(std::string_view key) {
+    return S().values.contains(std::string(key));
+}
 void Preferences::DeleteKey(std::string_view key) {
     S().values.erase(std::string(key));
     S().dirty = true;
@@ -75,6 +77,8 @@ bool Preferences::Flush() {
     s.dirty = false;
     return true;
 }
-void Preferences::Reload() { S().loaded = false; }
+void Preferences::Reload() {
+    S().loaded = false;
+}
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Preferences {
-public:
+  public:
     static int GetInt(std::string_view key, int fallback = 0);
     static float GetFloat(std::string_view key, float fallback = 0.0f);
     static std::string GetString(std::string_view key, std::string_view fallback = "");

@@ -35,7 +35,6 @@ class BootUp : public engine::Component {
   protected:
     void OnStart() override;
     void OnUpdate() override;
-
-  };
+};
 
 }  // namespace kit

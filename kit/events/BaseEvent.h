@@ -5,7 +5,7 @@ namespace kit {
 
 /// Base of every event. `id` is the class's signed 32-bit ID seen as unsigned; the bus keys on that.
 class BaseEvent {
-public:
+  public:
     explicit BaseEvent(int32_t classId) : id(static_cast<uint32_t>(classId)) {}
     virtual ~BaseEvent() = default;
     uint32_t id;

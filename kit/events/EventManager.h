@@ -13,13 +13,13 @@
 namespace kit {
 
 class IEventListener {
-public:
+  public:
     virtual ~IEventListener() = default;
     virtual void OnEvent(const BaseEvent& event) = 0;
 };
 
 class EventManager {
-public:
+  public:
     static void AddListener(IEventListener* listener, uint32_t eventId);
     /// Removes the most recently added matching entry; nothing when absent.
     static void RemoveListener(IEventListener* listener, uint32_t eventId);

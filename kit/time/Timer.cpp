@@ -22,8 +22,12 @@ void Timer::Unpause() {
     if (m_state == TimerState::Paused) m_state = TimerState::Running;
 }
 
-void Timer::Update() { UpdateInternal(engine::Time::DeltaTime()); }
-void Timer::UpdateUnscaled() { UpdateInternal(engine::Time::UnscaledDeltaTime()); }
+void Timer::Update() {
+    UpdateInternal(engine::Time::DeltaTime());
+}
+void Timer::UpdateUnscaled() {
+    UpdateInternal(engine::Time::UnscaledDeltaTime());
+}
 
 void Timer::UpdateInternal(float deltaTime) {
     if (m_state != TimerState::Running) return;

@@ -7,7 +7,7 @@ namespace kit {
 enum class TimerState : int32_t { Disabled = 0, Running = 1, Elapsed = 2, Paused = 3 };
 
 class Timer {
-public:
+  public:
     /// Restarts from any state.
     void Start(float duration, bool realTime = false);
     void Stop() { m_state = TimerState::Disabled; }

@@ -23,7 +23,7 @@ struct Probe : IEventListener {
 };
 
 class EventBusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EventManager::Reset();
         EventManager::SetClock([this] { return now; });

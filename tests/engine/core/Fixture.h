@@ -11,7 +11,7 @@
 namespace test {
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     RuntimeTest() : runtime(engine::RuntimeOptions{1.0 / 60.0, nullptr}) {}
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime.Step();
@@ -22,7 +22,7 @@ protected:
 
 /// Records every hook it sees into a shared log, tagged with its name.
 class Recorder : public engine::Component {
-public:
+  public:
     static std::vector<std::string>& Log() {
         static std::vector<std::string> log;
         return log;
@@ -33,7 +33,7 @@ public:
         t.Field("m_label", &Recorder::m_label).Field("m_other", &Recorder::m_other);
     }
 
-protected:
+  protected:
     void Rec(const char* hook) { Log().push_back(m_label + ":" + hook); }
     void OnCreate() override { Rec("create"); }
     void OnEnable() override { Rec("enable"); }

@@ -12,7 +12,7 @@ using test::Recorder;
 namespace {
 
 class LifecycleTest : public test::RuntimeTest {
-protected:
+  protected:
     void SetUp() override { Recorder::Log().clear(); }
     std::vector<std::string> Take() {
         auto l = Recorder::Log();

@@ -7,17 +7,29 @@ using namespace engine;
 namespace {
 
 class Waiter : public Component {
-public:
+  public:
     std::vector<int64_t> resumedAt;
     bool finished = false;
     Routine Wait(int kind, float seconds) {
         switch (kind) {
-            case 0: co_await WaitFrame{}; break;
-            case 1: co_await WaitSeconds{seconds}; break;
-            case 2: co_await WaitUnscaledSeconds{seconds}; break;
-            case 3: co_await WaitRealSeconds{seconds}; break;
-            case 4: co_await WaitPhysicsStep{}; break;
-            case 5: co_await WaitUntil{[this] { return Time::FrameCount() >= 3; }}; break;
+            case 0:
+                co_await WaitFrame{};
+                break;
+            case 1:
+                co_await WaitSeconds{seconds};
+                break;
+            case 2:
+                co_await WaitUnscaledSeconds{seconds};
+                break;
+            case 3:
+                co_await WaitRealSeconds{seconds};
+                break;
+            case 4:
+                co_await WaitPhysicsStep{};
+                break;
+            case 5:
+                co_await WaitUntil{[this] { return Time::FrameCount() >= 3; }};
+                break;
         }
         resumedAt.push_back(Time::FrameCount());
         finished = true;
