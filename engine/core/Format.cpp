@@ -95,8 +95,9 @@ static std::string ApplyPattern(const FormatArg& a, std::string_view pattern) {
         std::string s = Fixed(std::nearbyint(AsDouble(a)), 0, false);
         bool neg = !s.empty() && s[0] == '-';
         if (neg) s.erase(0, 1);
-        while (static_cast<int>(s.size()) < width) s.insert(0, "0");
-        return neg ? "-" + s : s;
+        if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
+        if (neg) s.insert(0, 1, '-');
+        return s;
     }
     // Custom pattern of zeros and a dot: "00", "0.0", "000.00".
     size_t dot = pattern.find('.');

@@ -520,18 +520,18 @@ struct PhysicsWorld::Impl {
     uint32_t FindOwner(ColliderRec& r) {
         r.chain.clear();
         const Transform* t = r.transform;
-        uint32_t owner = 0;
+        uint32_t found = 0;
         while (t) {
             r.chain.push_back(t);
             auto it = bodyByObject.find(&t->GetGameObject());
             if (it != bodyByObject.end()) {
-                owner = it->second;
+                found = it->second;
                 break;
             }
             t = t->Parent();
         }
         r.chainParent = r.chain.back()->Parent();
-        return owner;
+        return found;
     }
 
     bool ChainChanged(const ColliderRec& r) const {
@@ -545,12 +545,12 @@ struct PhysicsWorld::Impl {
                bodyByObject.count(&r.chain.back()->GetGameObject()) == 0;
     }
 
-    void SetOwner(uint32_t index, uint32_t owner) {
+    void SetOwner(uint32_t index, uint32_t bodyIndex) {
         ColliderRec& r = ColliderSlots()[index];
-        if (r.body == owner && r.hasShape) return;
-        if (r.body != owner) {
+        if (r.body == bodyIndex && r.hasShape) return;
+        if (r.body != bodyIndex) {
             DetachFromBody(r);
-            r.body = owner;
+            r.body = bodyIndex;
         }
         r.dirty = true;
     }

@@ -109,14 +109,14 @@ int Material::RenderQueue() const {
     }
 }
 
-MaterialParam& Material::Param(std::string_view name, MaterialParam::Kind kind) {
+MaterialParam& Material::Param(std::string_view param, MaterialParam::Kind kind) {
     for (auto& p : m_params)
-        if (p.name == name) {
+        if (p.name == param) {
             p.kind = kind;
             return p;
         }
     MaterialParam p;
-    p.name = std::string(name);
+    p.name = std::string(param);
     p.kind = kind;
     m_params.push_back(std::move(p));
     return m_params.back();

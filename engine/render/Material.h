@@ -94,23 +94,23 @@ class Material {
     bool IsTransparent() const { return RenderQueue() >= 2500; }
     bool DepthWrite() const { return depthWrite.value_or(!IsTransparent()); }
 
-    void SetFloat(std::string_view name, float value);
-    void SetVector(std::string_view name, Vec4 value);
-    void SetColor(std::string_view name, const Color& value) { SetVector(name, value.ToVec4()); }
-    void SetVectorArray(std::string_view name, std::vector<Vec4> values);
-    void SetTexture(std::string_view name, TexturePtr texture);
-    float GetFloat(std::string_view name, float fallback = 0) const;
-    Vec4 GetVector(std::string_view name, Vec4 fallback = Vec4(0)) const;
-    const MaterialParam* FindParam(std::string_view name) const;
+    void SetFloat(std::string_view param, float value);
+    void SetVector(std::string_view param, Vec4 value);
+    void SetColor(std::string_view param, const Color& value) { SetVector(param, value.ToVec4()); }
+    void SetVectorArray(std::string_view param, std::vector<Vec4> values);
+    void SetTexture(std::string_view param, TexturePtr texture);
+    float GetFloat(std::string_view param, float fallback = 0) const;
+    Vec4 GetVector(std::string_view param, Vec4 fallback = Vec4(0)) const;
+    const MaterialParam* FindParam(std::string_view param) const;
     /// Set on this material or declared by its shader ("_MainTex" and "_Color" always exist).
-    bool HasProperty(std::string_view name) const;
+    bool HasProperty(std::string_view param) const;
     const std::vector<MaterialParam>& Params() const { return m_params; }
 
     /// Unique for the life of the process (sorting and batching key).
     uint64_t Id() const { return m_id; }
 
   private:
-    MaterialParam& Param(std::string_view name, MaterialParam::Kind kind);
+    MaterialParam& Param(std::string_view param, MaterialParam::Kind kind);
     std::vector<MaterialParam> m_params;
     uint64_t m_id;
 };

@@ -127,7 +127,9 @@ TEST_F(AudioTest, ManySourcesPlayAtOnce) {
         sources.back()->Play();
     }
     for (auto* s : sources) EXPECT_TRUE(s->IsPlaying());
-    if (!Audio::IsSilent()) EXPECT_GE(Audio::ChannelCount(), 70) << "channels grow on demand";
+    if (!Audio::IsSilent()) {
+        EXPECT_GE(Audio::ChannelCount(), 70) << "channels grow on demand";
+    }
     for (auto* s : sources) s->Stop();
 }
 

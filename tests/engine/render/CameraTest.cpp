@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CameraCase{"narrow", {0, 5, 0}, {89, 0, 0}, 20, false, {0, 0, 1, 1}},
                       CameraCase{"viewport", {1, 1, 1}, {-10, -30, 0}, 60, false, {0.5f, 0.25f, 0.5f, 0.5f}},
                       CameraCase{"ortho", {0, 3, -4}, {30, 45, 0}, 60, true, {0, 0, 1, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CameraTest, ScreenAxesAreLeftHandedWithYUp) {
     UseRecording({640, 480});

@@ -87,9 +87,15 @@ TEST_F(FontTest, AlignmentPlacesLinesInTheBox) {
         EXPECT_NEAR(minX, free * left, 3.0f) << int(anchor);
         EXPECT_GE(minY, -0.5f);
         EXPECT_LE(maxY, 100.5f);
-        if (col == 0) EXPECT_GT(maxY, 80) << "upper: near the top";
-        if (col == 1) EXPECT_NEAR((minY + maxY) / 2, 50, 6) << "middle";
-        if (col == 2) EXPECT_LT(minY, 10) << "lower: near the bottom";
+        if (col == 0) {
+            EXPECT_GT(maxY, 80) << "upper: near the top";
+        }
+        if (col == 1) {
+            EXPECT_NEAR((minY + maxY) / 2, 50, 6) << "middle";
+        }
+        if (col == 2) {
+            EXPECT_LT(minY, 10) << "lower: near the bottom";
+        }
         (void)maxX;
     }
 }

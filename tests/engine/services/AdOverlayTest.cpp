@@ -124,7 +124,9 @@ TEST_F(AdOverlayTest, OverlayCoversTheWholeScreenWithItsTexts) {
     EXPECT_EQ(maxX, 1280.0f);
     EXPECT_EQ(maxY, 720.0f);
     EXPECT_EQ(v[0].color.a, 1.0f);
-    if (font) EXPECT_GT(list.Commands().size(), 1u) << "texts draw from the font atlas";
+    if (font) {
+        EXPECT_GT(list.Commands().size(), 1u) << "texts draw from the font atlas";
+    }
 
     DrawList2D none;
     net->Tick();

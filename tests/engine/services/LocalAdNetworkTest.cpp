@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                         n.ShowAd(AdFormat::Interstitial, "i");
                     },
                     "display_failed i -23"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LocalAdNetworkTest, ShowFailureKeepsTheAdvertisementLoaded) {
     AdNetworkSettings s;

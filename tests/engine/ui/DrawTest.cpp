@@ -111,8 +111,12 @@ TEST_F(DrawTest, RadialFillCoversTheSweptPart) {
         DrawList2D list = Draw();
         EXPECT_NEAR(Area(list), c.area, 1.0f);
         for (auto& v : list.Vertices()) {
-            if (c.side.x != 0) EXPECT_GE((v.position.x - 960) * c.side.x, -1e-3f);
-            if (c.side.y != 0) EXPECT_GE((v.position.y - 540) * c.side.y, -1e-3f);
+            if (c.side.x != 0) {
+                EXPECT_GE((v.position.x - 960) * c.side.x, -1e-3f);
+            }
+            if (c.side.y != 0) {
+                EXPECT_GE((v.position.y - 540) * c.side.y, -1e-3f);
+            }
         }
     }
 }

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NotAnObject", "not_an_object.dat", true,
                  [](const SaveData& d) { EXPECT_EQ(d.m_coins, 0); }},
         LoadCase{"EmptyFile", "empty.dat", true, [](const SaveData& d) { EXPECT_EQ(d.m_coins, 0); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SaveDataTest, EveryFieldRoundTrips) {
     SaveDataManager a;

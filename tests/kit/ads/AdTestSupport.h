@@ -169,23 +169,23 @@ class EventLog final : public kit::IEventListener {
         using namespace kit;
         static const char* errors[] = {"FailedToLoadAd", "FailedToShowAd", "FailedToGetReward", "Timeout"};
         static const char* banners[] = {"Loaded", "FailedToLoad", "Clicked"};
-        if (auto* x = e.As<AdSdkInitEvent>()) {
-            lastConfig = x->config;
+        if (auto* x0 = e.As<AdSdkInitEvent>()) {
+            lastConfig = x0->config;
             lines.push_back("init");
-        } else if (auto* x = e.As<AdInfoEvent>()) {
-            lines.push_back("info " + std::to_string(x->adId) + " " + errors[static_cast<int>(x->error)]);
-        } else if (auto* x = e.As<AdErrorEvent>()) {
-            lines.push_back("error " + std::to_string(x->adId) + " " + errors[static_cast<int>(x->error)]);
-        } else if (auto* x = e.As<AdClosedEvent>()) {
-            lines.push_back("closed " + std::to_string(x->adId));
-        } else if (auto* x = e.As<RewardedAdShownEvent>()) {
-            lines.push_back("shown_rewarded " + std::to_string(x->adId));
-        } else if (auto* x = e.As<UnrewardedAdShownEvent>()) {
-            lines.push_back("shown_unrewarded " + std::to_string(x->adId));
-        } else if (auto* x = e.As<AdUserEarnedRewardEvent>()) {
-            lines.push_back("reward " + std::to_string(x->adId) + " " + std::to_string(x->amount));
-        } else if (auto* x = e.As<BannerAdEvent>()) {
-            lines.push_back(std::string("banner ") + banners[static_cast<int>(x->type)]);
+        } else if (auto* x1 = e.As<AdInfoEvent>()) {
+            lines.push_back("info " + std::to_string(x1->adId) + " " + errors[static_cast<int>(x1->error)]);
+        } else if (auto* x2 = e.As<AdErrorEvent>()) {
+            lines.push_back("error " + std::to_string(x2->adId) + " " + errors[static_cast<int>(x2->error)]);
+        } else if (auto* x3 = e.As<AdClosedEvent>()) {
+            lines.push_back("closed " + std::to_string(x3->adId));
+        } else if (auto* x4 = e.As<RewardedAdShownEvent>()) {
+            lines.push_back("shown_rewarded " + std::to_string(x4->adId));
+        } else if (auto* x5 = e.As<UnrewardedAdShownEvent>()) {
+            lines.push_back("shown_unrewarded " + std::to_string(x5->adId));
+        } else if (auto* x6 = e.As<AdUserEarnedRewardEvent>()) {
+            lines.push_back("reward " + std::to_string(x6->adId) + " " + std::to_string(x6->amount));
+        } else if (auto* x7 = e.As<BannerAdEvent>()) {
+            lines.push_back(std::string("banner ") + banners[static_cast<int>(x7->type)]);
         }
     }
 

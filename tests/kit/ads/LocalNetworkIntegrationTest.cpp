@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(AdsJson, LocalNetworkIntegrationTest,
                                                     60,
                                                     {"shown_unrewarded 0"},
                                                     {"closed 0"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LocalNetworkIntegrationTest, PlayerClosesTheTestInterstitialAndOnlyThatSlotReloads) {
     Start(R"({"load_delay": 0.5})");
