@@ -151,6 +151,14 @@ void GameManager::Create() {
     auto& scm = SceneContents();
     scm.SetSceneContentsArray(FunnelLevels());
     auto& save = m_saveDataManager.Data();
+    const int premiumCount = static_cast<int>(m_premiumLevelContents.size());
+    if (save.m_premiumLevelIndex >= premiumCount) {
+        // A build without that premium level would load nothing at all: resume the regular list instead.
+        engine::LogWarning(
+            "Saved premium level {0} is not among the {1} premium levels; playing regular level {2}",
+            save.m_premiumLevelIndex, premiumCount, save.m_levelIndex);
+        save.m_premiumLevelIndex = -1;
+    }
     if (save.m_premiumLevelIndex >= 0) {
         EnterPremiumLevelWithoutLoad(save.m_premiumLevelIndex);
         scm.Init(save.m_premiumLevelIndex, false);

@@ -1,5 +1,6 @@
 #include "engine/core/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -57,8 +58,28 @@ static std::string Plain(const FormatArg& a) {
     return buf;
 }
 
+static std::string Group(const std::string& digits) {
+    const std::string& sep = CurrentNumberFormat().groupSeparator;
+    std::string g;
+    int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        g += digits[static_cast<size_t>(i)];
+        int left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) g += sep;
+    }
+    return g;
+}
+
+static std::string Compose(bool negative, std::string intPart, const std::string& frac, bool group) {
+    if (group) intPart = Group(intPart);
+    std::string out = negative ? "-" : "";
+    out += intPart;
+    if (!frac.empty()) out += (group ? CurrentNumberFormat().decimalSeparator : ".") + frac;
+    return out;
+}
+
 static std::string Fixed(double v, int decimals, bool group) {
-    char buf[128];
+    char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     std::string s = buf;
     bool negative = !s.empty() && s[0] == '-';
@@ -66,49 +87,75 @@ static std::string Fixed(double v, int decimals, bool group) {
     size_t dot = s.find('.');
     std::string intPart = s.substr(0, dot);
     std::string frac = dot == std::string::npos ? "" : s.substr(dot + 1);
-    const NumberFormat& nf = CurrentNumberFormat();
-    if (group && intPart.size() > 3) {
-        std::string g;
-        int n = static_cast<int>(intPart.size());
-        for (int i = 0; i < n; ++i) {
-            g += intPart[i];
-            int left = n - 1 - i;
-            if (left > 0 && left % 3 == 0) g += nf.groupSeparator;
-        }
-        intPart = g;
+    return Compose(negative, intPart, frac, group);
+}
+
+// Integers keep every digit: a 64-bit balance must not pass through a double, which holds only 53 bits.
+struct IntegerText {
+    bool negative = false;
+    std::string digits;
+};
+static bool AsInteger(const FormatArg& a, IntegerText& out) {
+    if (auto* i = std::get_if<int64_t>(&a)) {
+        out.negative = *i < 0;
+        uint64_t magnitude =
+            out.negative ? uint64_t{0} - static_cast<uint64_t>(*i) : static_cast<uint64_t>(*i);
+        out.digits = std::to_string(magnitude);
+        return true;
     }
-    std::string out = negative ? "-" : "";
-    out += intPart;
-    if (!frac.empty()) out += (group ? nf.decimalSeparator : ".") + frac;
-    return out;
+    if (auto* u = std::get_if<uint64_t>(&a)) {
+        out.negative = false;
+        out.digits = std::to_string(*u);
+        return true;
+    }
+    return false;
+}
+
+static int PatternNumber(std::string_view pattern, int fallback) {
+    if (pattern.size() <= 1) return fallback;
+    int n = std::atoi(std::string(pattern.substr(1)).c_str());
+    // A decimal count beyond what any display needs is a typo in a format string, not a request.
+    return std::clamp(n, 0, 99);
+}
+
+static std::string PadLeft(std::string s, int width) {
+    bool neg = !s.empty() && s[0] == '-';
+    if (neg) s.erase(0, 1);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    if (neg) s.insert(0, 1, '-');
+    return s;
 }
 
 static std::string ApplyPattern(const FormatArg& a, std::string_view pattern) {
     if (pattern.empty() || std::holds_alternative<std::string>(a)) return Plain(a);
+    IntegerText integer;
+    const bool isInteger = AsInteger(a, integer);
     char kind = pattern[0];
     if (kind == 'n' || kind == 'N' || kind == 'f' || kind == 'F') {
-        int decimals = pattern.size() > 1 ? std::atoi(std::string(pattern.substr(1)).c_str()) : 2;
-        return Fixed(AsDouble(a), decimals, kind == 'n' || kind == 'N');
+        int decimals = PatternNumber(pattern, 2);
+        bool group = kind == 'n' || kind == 'N';
+        if (isInteger)
+            return Compose(integer.negative, integer.digits, std::string(static_cast<size_t>(decimals), '0'),
+                           group);
+        return Fixed(AsDouble(a), decimals, group);
     }
     if (kind == 'd' || kind == 'D') {
-        int width = pattern.size() > 1 ? std::atoi(std::string(pattern.substr(1)).c_str()) : 0;
-        std::string s = Fixed(std::nearbyint(AsDouble(a)), 0, false);
-        bool neg = !s.empty() && s[0] == '-';
-        if (neg) s.erase(0, 1);
-        if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-        if (neg) s.insert(0, 1, '-');
-        return s;
+        int width = PatternNumber(pattern, 0);
+        if (isInteger) return PadLeft((integer.negative ? "-" : "") + integer.digits, width);
+        return PadLeft(Fixed(std::nearbyint(AsDouble(a)), 0, false), width);
     }
     // Custom pattern of zeros and a dot: "00", "0.0", "000.00".
     size_t dot = pattern.find('.');
     int intDigits = static_cast<int>(dot == std::string_view::npos ? pattern.size() : dot);
     int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
-    std::string s = Fixed(AsDouble(a), decimals, false);
+    std::string s = isInteger ? Compose(integer.negative, integer.digits,
+                                        std::string(static_cast<size_t>(decimals), '0'), false)
+                              : Fixed(AsDouble(a), decimals, false);
     bool neg = !s.empty() && s[0] == '-';
     if (neg) s.erase(0, 1);
     size_t d2 = s.find('.');
     int have = static_cast<int>(d2 == std::string::npos ? s.size() : d2);
-    if (have < intDigits) s.insert(0, std::string(intDigits - have, '0'));
+    if (have < intDigits) s.insert(0, std::string(static_cast<size_t>(intDigits - have), '0'));
     return neg ? "-" + s : s;
 }
 

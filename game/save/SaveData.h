@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/content/Json.h"
 #include "engine/content/Reflection.h"
 #include "game/config/GameManagerData.h"
 
@@ -15,7 +16,11 @@ struct Settings {
     bool musicOn = true;
     bool vibration = true;
     int32_t graphicsQuality = 0;
-    static void Reflect(engine::TypeBuilder<Settings>& t) {
+    /// Keys a newer version wrote here that this one does not know; written back unchanged.
+    engine::Json m_unknownFields = engine::Json::object();
+
+    template <class Builder>
+    static void Reflect(Builder& t) {
         t.Field("sfxOn", &Settings::sfxOn)
             .Field("musicOn", &Settings::musicOn)
             .Field("vibration", &Settings::vibration)
@@ -65,6 +70,13 @@ struct SaveData {
     int32_t m_gameplayStartCount = 0;
     int32_t m_lastStartedLevelIndex = 0;
 
+    // Carried through a load and a save but never used in play, so nothing a newer version or a larger skin
+    // table stored is lost by running this one.
+    /// Top-level keys this version does not know.
+    engine::Json m_unknownFields = engine::Json::object();
+    /// Unlocked skin indices the current skin table has no row for (kept out of m_unlockedGenericSkins).
+    std::vector<int32_t> m_unknownUnlockedSkins;
+
     /// Marks link `linkIndex` (taken modulo 32) as rewarded. Negative indices are refused with a log line.
     void SetReceivedLinkReward(int linkIndex);
     /// False for negative indices.
@@ -72,7 +84,37 @@ struct SaveData {
     /// Appends `index` when it is not negative and not yet completed.
     void CompleteTutorial(int index);
 
-    static void Reflect(engine::TypeBuilder<SaveData>& t);
+    /// The stored fields, in record order. A template so the save codec can walk the same list with its
+    /// own builders (range checks, unknown keys) as the engine's reflection does.
+    template <class Builder>
+    static void Reflect(Builder& t) {
+        t.Field("m_levelIndex", &SaveData::m_levelIndex)
+            .Field("m_numCompletedLevels", &SaveData::m_numCompletedLevels)
+            .Field("m_settings", &SaveData::m_settings)
+            .Field("m_hasSeenPrivacyPolicy", &SaveData::m_hasSeenPrivacyPolicy)
+            .Field("m_hasConsentAnalytics", &SaveData::m_hasConsentAnalytics)
+            .Field("m_hasConsentAdvertising", &SaveData::m_hasConsentAdvertising)
+            .Field("m_coins", &SaveData::m_coins)
+            .Field("m_receivedLinkRewardsBitMask", &SaveData::m_receivedLinkRewardsBitMask)
+            .Field("m_unlockedSwordSkins", &SaveData::m_unlockedSwordSkins)
+            .Field("m_equippedSwordSkinIndex", &SaveData::m_equippedSwordSkinIndex)
+            .Field("m_unlockedGenericSkins", &SaveData::m_unlockedGenericSkins)
+            .Field("m_equippedTrailSkinIndex", &SaveData::m_equippedTrailSkinIndex)
+            .Field("m_hasSeenReviewPrompt", &SaveData::m_hasSeenReviewPrompt)
+            .Field("m_keys", &SaveData::m_keys)
+            .Field("m_skinProgress", &SaveData::m_skinProgress)
+            .Field("m_version", &SaveData::m_version)
+            .Field("m_premiumLevelIndex", &SaveData::m_premiumLevelIndex)
+            .Field("m_completedTutorials", &SaveData::m_completedTutorials)
+            .Field("m_skinRVWatchCounts", &SaveData::m_skinRVWatchCounts)
+            .Field("m_tutorialUnlockRandomCoinsAdded", &SaveData::m_tutorialUnlockRandomCoinsAdded)
+            .Field("m_throwingKnifeAmmo", &SaveData::m_throwingKnifeAmmo)
+            .Field("m_equippedWeaponType", &SaveData::m_equippedWeaponType)
+            .Field("m_levelCount", &SaveData::m_levelCount)
+            .Field("m_levelLoop", &SaveData::m_levelLoop)
+            .Field("m_gameplayStartCount", &SaveData::m_gameplayStartCount)
+            .Field("m_lastStartedLevelIndex", &SaveData::m_lastStartedLevelIndex);
+    }
 };
 
 }  // namespace game

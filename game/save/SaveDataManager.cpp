@@ -7,10 +7,13 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "game/GameManager.h"
+#include "game/save/SaveRecord.h"
 #include "kit/events/EventManager.h"
 #include "kit/save/SaveDataFunctions.h"
 
 namespace game {
+
+bool SaveDataManager::s_lastSaveFailed = false;
 
 std::vector<int32_t> SaveDataManager::DefaultSkinTable() {
     std::vector<int32_t> categories(kDefaultSkinCount, GameConstants::skin_category_sword);
@@ -38,28 +41,38 @@ bool SaveDataManager::IsUnlocked(int skinIndex) const {
     return std::find(list.begin(), list.end(), skinIndex) != list.end();
 }
 
+void SaveDataManager::ResetSaveData() {
+    SaveData fresh;
+    m_saveData = std::move(fresh);
+}
+
 void SaveDataManager::Create() {
     kit::SaveDataFunctions::MakePaths(engine::kProductName, m_folderPath, m_filePath);
     ResetSaveData();
 }
 
 void SaveDataManager::Load(bool& isNewInstall) {
+    // Nothing of ours is saving yet, so every leftover temporary of a dead writer can go.
+    kit::SaveDataFunctions::RemoveStaleTemporaries(m_filePath);
     auto file = kit::SaveDataFunctions::Load(m_filePath);
     if (file.status == kit::SaveDataFunctions::LoadStatus::Ok) {
-        SaveData loaded;
-        // A record without a version predates versioning; the defaults would skip its repairs.
-        if (!file.json.contains("m_version")) loaded.m_version = 0;
-        engine::LoadContext ctx(m_filePath.string());
-        engine::FieldCodec<SaveData>::Info().ReadFields(&loaded, file.json, ctx);
-        if (!ctx.Ok()) {
-            // Keep what could be read, and the original beside it, since the next save drops the bad values.
-            for (const auto& e : ctx.Errors()) engine::LogWarning("Save file: {0}", e.ToString());
+        SaveParseResult parsed = ReadSaveRecord(file.json, m_filePath.string());
+        for (const auto& line : parsed.repairs) engine::LogWarning("Save file: {0}", line);
+        if (!parsed.fieldErrors.empty() || !parsed.repairs.empty()) {
+            // Keep the original beside it, since the next save drops or changes those values.
+            for (const auto& e : parsed.fieldErrors) engine::LogWarning("Save file: {0}", e);
             auto copy = kit::SaveDataFunctions::CopyAside(m_filePath);
             engine::LogWarning(
-                "Save file {0} had unreadable fields; those keep defaults, original kept as {1}",
+                "Save file {0} had unreadable or out-of-range fields (defaults or clamped values used); "
+                "original kept as {1}",
                 m_filePath.string(), copy.string());
         }
-        m_saveData = std::move(loaded);
+        if (parsed.newerVersion > 0)
+            engine::LogInfo(
+                "Save file {0} was written by version {1}; its unknown fields are kept, and it is "
+                "saved as version {2}",
+                m_filePath.string(), parsed.newerVersion, SaveData::kCurrentVersion);
+        m_saveData = std::move(parsed.record);
         isNewInstall = false;
     } else {
         if (file.status == kit::SaveDataFunctions::LoadStatus::Unreadable) {
@@ -85,14 +98,23 @@ void SaveDataManager::Repair() {
         SetEquippedSwordSkinToFirst();
     }
 
-    // Indices from the file must name rows of the table the game has now.
+    // Play sees only rows of the table the game has now. Rows it lacks (a newer table, or a table that failed
+    // to load) stay in the file: they are carried aside and written back. A negative index is no skin at all.
     const int count = SkinCount();
-    auto outside = [&](int i) { return i < 0 || i >= count; };
-    size_t before = d.m_unlockedGenericSkins.size();
-    std::erase_if(d.m_unlockedGenericSkins, outside);
-    if (d.m_unlockedGenericSkins.size() != before)
-        engine::LogWarning("Save file: dropped {0} unlocked skin indices outside the skin table of {1}",
-                           before - d.m_unlockedGenericSkins.size(), count);
+    auto& unlocked = d.m_unlockedGenericSkins;
+    size_t negatives =
+        static_cast<size_t>(std::count_if(unlocked.begin(), unlocked.end(), [](int i) { return i < 0; }));
+    std::erase_if(unlocked, [](int i) { return i < 0; });
+    if (negatives > 0) engine::LogWarning("Save file: dropped {0} negative unlocked skin indices", negatives);
+    d.m_unknownUnlockedSkins.clear();
+    for (int i : unlocked)
+        if (i >= count) d.m_unknownUnlockedSkins.push_back(i);
+    std::erase_if(unlocked, [&](int i) { return i >= count; });
+    if (!d.m_unknownUnlockedSkins.empty())
+        engine::LogWarning(
+            "Save file: {0} unlocked skin indices are past the skin table of {1}; kept in the file, "
+            "unused in play",
+            static_cast<int>(d.m_unknownUnlockedSkins.size()), count);
 
     if (static_cast<int>(d.m_skinRVWatchCounts.size()) < count)
         d.m_skinRVWatchCounts.resize(static_cast<size_t>(count), 0);
@@ -114,9 +136,11 @@ void SaveDataManager::Repair() {
 }
 
 bool SaveDataManager::Save() {
-    engine::Json j;
-    engine::FieldCodec<SaveData>::Write(m_saveData, j);
-    return kit::SaveDataFunctions::Save(j, m_folderPath, m_filePath);
+    std::vector<std::string> repairs;
+    engine::Json j = WriteSaveRecord(m_saveData, &repairs);
+    for (const auto& line : repairs) engine::LogWarning("Save record: {0}", line);
+    s_lastSaveFailed = !kit::SaveDataFunctions::Save(j, m_folderPath, m_filePath);
+    return !s_lastSaveFailed;
 }
 
 void SaveDataManager::SetEquippedSwordSkinToFirst() {
@@ -135,7 +159,11 @@ void SaveDataManager::SendCurrencyAddedEvent(kit::CurrencyType type, int64_t new
 }
 
 void SaveDataManager::AddCoins(int64_t value, float delay) {
-    m_saveData.m_coins += value;
+    // Saturate: a balance near the limit (a repaired file) must not wrap round.
+    int64_t sum = 0;
+    if (__builtin_add_overflow(m_saveData.m_coins, value, &sum))
+        sum = value > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    m_saveData.m_coins = sum;
     SendCurrencyAddedEvent(kit::CurrencyType::Coin, m_saveData.m_coins, value, delay);
 }
 

@@ -44,13 +44,20 @@ class SaveDataManager : public kit::ISkinSaveData, public kit::IPrivacyPolicySav
 
     /// Fixes the paths (data folder, product name + ".dat") and starts from a new record.
     void Create();
-    void ResetSaveData() { m_saveData = SaveData{}; }
+    void ResetSaveData();
     /// Reads the file and repairs what an older layout lacks. A missing file is a new install. A file that
     /// cannot be parsed is moved aside (".corrupt-<UTC time>") and logged, then a new record is used and it
-    /// counts as a new install. A file with some unreadable fields keeps the rest; a copy is kept aside.
+    /// counts as a new install. A file with some unreadable or out-of-range fields keeps the rest (the others
+    /// clamped or defaulted, see SaveRecord.h); a copy is kept aside. Unlocked skins past the skin table are
+    /// kept for the file but hidden from play. Removes temporaries that an interrupted save left behind.
     void Load(bool& isNewInstall);
     /// Writes atomically; false (and a log line) when the write failed, leaving the previous file intact.
     bool Save() override;
+    /// Whether the latest Save of any manager in this process failed: the record in memory is then newer
+    /// than the file. Main thread only.
+    static bool LastSaveFailed() { return s_lastSaveFailed; }
+    /// Forgets a failure (tests, a new run in the same process).
+    static void ClearSaveFailure() { s_lastSaveFailed = false; }
 
     /// Equips the first sword skin of the table (-1 when there is none) and unlocks it.
     void SetEquippedSwordSkinToFirst();
@@ -114,6 +121,7 @@ class SaveDataManager : public kit::ISkinSaveData, public kit::IPrivacyPolicySav
     std::filesystem::path m_filePath;
 
     static std::vector<int32_t> DefaultSkinTable();
+    static bool s_lastSaveFailed;
 };
 
 }  // namespace game

@@ -1,7 +1,12 @@
 #include "kit/save/SaveDataFunctions.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <exception>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -31,6 +36,30 @@ std::filesystem::path FreeAsideName(const std::filesystem::path& filePath) {
         candidate += "-" + std::to_string(n);
     }
     return candidate;
+}
+
+// "<prefix><pid>_<n>" with both numbers plain decimal digits, nothing after them.
+bool ParseTemporaryName(const std::string& name, const std::string& prefix, long& pid) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    size_t i = prefix.size();
+    auto digits = [&](size_t& pos) {
+        size_t start = pos;
+        while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9') ++pos;
+        return pos > start && pos - start <= 18;
+    };
+    size_t pidStart = i;
+    if (!digits(i)) return false;
+    if (i >= name.size() || name[i] != '_') return false;
+    pid = std::stol(name.substr(pidStart, i - pidStart));
+    ++i;
+    if (!digits(i)) return false;
+    return i == name.size() && pid > 0;
+}
+
+bool ProcessRuns(long pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    // Signal 0 only checks: EPERM means it exists under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace
@@ -74,7 +103,13 @@ SaveDataFunctions::LoadResult SaveDataFunctions::Load(const std::filesystem::pat
         result.error = "cannot open the file";
         return result;
     }
-    engine::Json j = engine::Json::parse(*text, nullptr, false);
+    return Parse(*text);
+}
+
+SaveDataFunctions::LoadResult SaveDataFunctions::Parse(std::string_view text) {
+    LoadResult result;
+    result.status = LoadStatus::Unreadable;
+    engine::Json j = engine::Json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) {
         result.error = "not valid JSON";
         return result;
@@ -86,6 +121,36 @@ SaveDataFunctions::LoadResult SaveDataFunctions::Load(const std::filesystem::pat
     result.status = LoadStatus::Ok;
     result.json = std::move(j);
     return result;
+}
+
+int SaveDataFunctions::RemoveStaleTemporaries(const std::filesystem::path& filePath) {
+    namespace fs = std::filesystem;
+    const std::string prefix = filePath.filename().string() + ".tmp";
+    fs::path folder = filePath.parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return 0;  // no folder yet: nothing was ever written
+    int removed = 0;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const std::string name = it->path().filename().string();
+        long pid = 0;
+        if (!ParseTemporaryName(name, prefix, pid)) continue;
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+        if (pid != static_cast<long>(::getpid()) && ProcessRuns(pid)) continue;
+        std::error_code rmEc;
+        if (fs::remove(it->path(), rmEc)) {
+            ++removed;
+        } else if (rmEc) {
+            engine::LogWarning("Cannot remove stale temporary file {0}: {1}", it->path().string(),
+                               rmEc.message());
+        }
+    }
+    if (removed > 0)
+        engine::LogInfo("Removed {0} stale temporary save file(s) in {1}", removed, folder.string());
+    return removed;
 }
 
 std::filesystem::path SaveDataFunctions::MoveAside(const std::filesystem::path& filePath) {

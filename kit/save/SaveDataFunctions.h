@@ -3,6 +3,7 @@
 // tell a missing file from a damaged one so the caller can keep the damaged one instead of overwriting it.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/content/Json.h"
 
@@ -27,6 +28,16 @@ class SaveDataFunctions {
     };
     /// Reads the file as a JSON object. Never throws.
     static LoadResult Load(const std::filesystem::path& filePath);
+    /// The same for text already in memory: Ok with a JSON object, or Unreadable with the reason. Never
+    /// throws, whatever the bytes.
+    static LoadResult Parse(std::string_view text);
+
+    /// Removes the temporary files that an interrupted Save of `filePath` left beside it:
+    /// "<file name>.tmp<pid>_<n>" in the same folder only, regular files only, and only when process <pid>
+    /// no longer runs (a live process may be writing it). Gives how many were removed; failures are logged.
+    /// Call before this process saves (at start): a file named with our own pid is then a leftover of an
+    /// earlier process that had the same id.
+    static int RemoveStaleTemporaries(const std::filesystem::path& filePath);
 
     /// Moves a damaged file to "<file>.corrupt-<UTC time>" (a free name) and gives the new path, or an empty
     /// path (with a log line) when it could not be moved.

@@ -27,7 +27,7 @@ class GameManagerTest : public ::testing::Test {
         Assets::SetRoots({SLICEWAY_CONTENT_DIR});
     }
     void TearDown() override { kit::EventManager::Reset(); }
-    GameManager& Boot(Runtime& rt) {
+    GameManager& Boot(Runtime& rt, int premiumLevels = 1) {
         GameObject& go = GameObject::Create("GameManager");
         go.SetActive(false);
         auto& gm = go.AddComponent<GameManager>();
@@ -38,7 +38,7 @@ class GameManagerTest : public ::testing::Test {
         gm.m_levelFunnels = {funnel};
         PremiumLevel p;
         p.m_levelContent.Set("levels/premium_01");
-        gm.m_premiumLevels = {p};
+        gm.m_premiumLevels.assign(static_cast<size_t>(premiumLevels), p);
         go.SetActive(true);
         rt.Step();
         return gm;
@@ -155,6 +155,33 @@ TEST_F(GameManagerTest, PremiumRetryStaysAndASavedPremiumIndexResumes) {
     EXPECT_TRUE(gm.IsInPremiumLevel());
     ASSERT_TRUE(gm.SceneContents().CurrentScene());
     EXPECT_EQ(gm.SceneContents().CurrentScene()->Name(), "Level_Premium_01");
+}
+
+TEST_F(GameManagerTest, SavedPremiumIndexThisBuildLacksResumesTheRegularLevel) {
+    struct Case {
+        int premiumLevels;
+        int savedPremiumIndex;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 1}, Case{1, 40}}) {
+        SCOPED_TRACE(c.savedPremiumIndex);
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        {
+            std::ofstream(dataDir / "Sliceway.dat")
+                << "{\"m_version\": 1.2, \"m_levelIndex\": 1, \"m_premiumLevelIndex\": "
+                << c.savedPremiumIndex << "}";
+        }
+        LogCapture log;
+        Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+        GameManager& gm = Boot(rt, c.premiumLevels);
+        SendStartEvents();
+        rt.Step();
+        EXPECT_TRUE(log.Contains("is not among the"));
+        EXPECT_FALSE(gm.IsInPremiumLevel());
+        EXPECT_EQ(gm.SceneContents().SceneCount(), 3);
+        ASSERT_TRUE(gm.SceneContents().CurrentScene());
+        EXPECT_EQ(gm.SceneContents().CurrentSceneIndex(), 1);
+    }
 }
 
 TEST_F(GameManagerTest, FunnelOutsideTheListFallsBackToTheFirst) {

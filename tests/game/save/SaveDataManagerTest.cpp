@@ -438,4 +438,93 @@ TEST_F(SaveDataTest, EmptySkinTableNeverListsMinusOne) {
               0);
 }
 
+TEST_F(SaveDataTest, UnlockedSkinsTheTableLacksStayInTheFile) {
+    fs::create_directories(dir);
+    {
+        std::ofstream(dir / "Sliceway.dat") << R"({"m_version": 1.2, "m_equippedSwordSkinIndex": 2,
+            "m_unlockedGenericSkins": [0, 7, 2, 30, 5]})";
+    }
+    engine::LogCapture log;
+    SaveDataManager m;
+    EXPECT_FALSE(Load(m));
+    // Play sees only rows of the six-row table.
+    EXPECT_EQ(m.GetUnlockSkinIndices(), (std::vector<int32_t>{0, 2, 5}));
+    EXPECT_TRUE(log.Contains("past the skin table"));
+    m.AddUnlockedSkinIndex(3);
+    ASSERT_TRUE(m.Save());
+
+    // A build whose table has the rows again gets them back.
+    SaveDataManager bigger;
+    bigger.SetSkinTable({0, 0, 1, 1, 0, 1, 0, 1});
+    bigger.Create();
+    bool isNew = true;
+    bigger.Load(isNew);
+    EXPECT_EQ(bigger.GetUnlockSkinIndices(), (std::vector<int32_t>{0, 2, 5, 3, 7}));
+    EXPECT_FALSE(bigger.CanGiveReward(Reward{RewardType::Skin, 0, 7}));
+}
+
+TEST_F(SaveDataTest, AnEmptySkinTableLosesNoUnlockedSkin) {
+    fs::create_directories(dir);
+    { std::ofstream(dir / "Sliceway.dat") << R"({"m_version": 1.2, "m_unlockedGenericSkins": [0, 3, 5]})"; }
+    {
+        SaveDataManager broken;
+        broken.SetSkinTable({});
+        broken.Create();
+        bool isNew = true;
+        broken.Load(isNew);
+        EXPECT_TRUE(broken.GetUnlockSkinIndices().empty());
+        ASSERT_TRUE(broken.Save());
+    }
+    SaveDataManager m;
+    Load(m);
+    EXPECT_EQ(m.GetUnlockSkinIndices(), (std::vector<int32_t>{0, 3, 5, 2}));
+}
+
+TEST_F(SaveDataTest, OutOfRangeNumbersAreRepairedAndTheOriginalKept) {
+    fs::create_directories(dir);
+    const std::string original =
+        R"({"m_version": 1.2, "m_levelIndex": 2, "m_coins": 1e20, "m_levelCount": 1e20, "m_skinProgress": 1e300})";
+    { std::ofstream(dir / "Sliceway.dat") << original; }
+    engine::LogCapture log;
+    SaveDataManager m;
+    EXPECT_FALSE(Load(m));
+    EXPECT_EQ(m.Data().m_levelIndex, 2);
+    EXPECT_EQ(m.Data().m_coins, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(m.Data().m_levelCount, std::numeric_limits<int32_t>::max());
+    EXPECT_TRUE(log.Contains("/m_coins: 1e+20 is outside the field's range"));
+    auto asides = Asides(dir);
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_EQ(ReadAll(asides[0]), original);
+
+    // A balance at the limit saturates instead of wrapping round.
+    m.AddCoins(5);
+    EXPECT_EQ(m.Data().m_coins, std::numeric_limits<int64_t>::max());
+    m.Data().m_coins = std::numeric_limits<int64_t>::min() + 1;
+    m.AddCoins(-5);
+    EXPECT_EQ(m.Data().m_coins, std::numeric_limits<int64_t>::min());
+}
+
+TEST_F(SaveDataTest, NewerFileKeepsItsFieldsAndIsRewrittenAsOurVersion) {
+    fs::create_directories(dir);
+    { std::ofstream(dir / "Sliceway.dat") << R"({"m_version": 2.0, "m_coins": 9, "m_guild": {"id": 4}})"; }
+    SaveDataManager m;
+    EXPECT_FALSE(Load(m));
+    EXPECT_TRUE(Asides(dir).empty());  // nothing was damaged
+    m.AddCoins(1);
+    ASSERT_TRUE(m.Save());
+    engine::Json j = engine::Json::parse(ReadAll(m.FilePath()));
+    EXPECT_FLOAT_EQ(j["m_version"].get<float>(), SaveData::kCurrentVersion);
+    EXPECT_EQ(j["m_coins"], 10);
+    EXPECT_EQ(j["m_guild"]["id"], 4);
+}
+
+TEST_F(SaveDataTest, LoadRemovesTemporariesOfAnInterruptedSave) {
+    fs::create_directories(dir);
+    const fs::path stale = dir / ("Sliceway.dat.tmp" + std::to_string(::getpid()) + "_0");
+    { std::ofstream(stale) << "{\"m_coins\": 1"; }
+    SaveDataManager m;
+    Load(m);
+    EXPECT_FALSE(fs::exists(stale));
+}
+
 }  // namespace
