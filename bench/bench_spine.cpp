@@ -22,6 +22,9 @@ void BM_SaveLoadRecord(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("sliceway_bench_save_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     engine::DataFolder::Set(dir);
+    // The load repairs read the configuration (the chest-room key cap) from content, as the game does.
+    engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+    engine::LogCapture log;
 
     game::SaveDataManager writer;
     writer.Create();
@@ -46,6 +49,12 @@ void BM_SaveLoadRecord(benchmark::State& state) {
         benchmark::DoNotOptimize(reader.Data().m_coins);
     }
     state.SetItemsProcessed(state.iterations());
+    // The path measured is the one that works: a warning or an error means something else was timed.
+    for (const auto& line : log.Lines())
+        if (line.level >= engine::LogLevel::Warning) {
+            state.SkipWithError(("logged: " + line.text).c_str());
+            break;
+        }
     fs::remove_all(dir);
 }
 BENCHMARK(BM_SaveLoadRecord)->Unit(benchmark::kMicrosecond);
