@@ -105,7 +105,7 @@ TEST_F(SaveFailureNoticeTest, TapClosesTheBanner) {
     Frames(20);
     ASSERT_EQ(Banners(), 1);
     // The banner hangs at the top centre of the 1920 x 1080 screen.
-    Tap({960, 1080 - 36 - 88});
+    Tap({960, 1080 - 32 - 100});
     Frames(20);  // the fade-out
     EXPECT_EQ(Banners(), 0);
 }
