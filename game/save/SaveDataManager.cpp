@@ -56,7 +56,7 @@ void SaveDataManager::Load(bool& isNewInstall) {
     kit::SaveDataFunctions::RemoveStaleTemporaries(m_filePath);
     auto file = kit::SaveDataFunctions::Load(m_filePath);
     if (file.status == kit::SaveDataFunctions::LoadStatus::Ok) {
-        SaveParseResult parsed = ReadSaveRecord(file.json, m_filePath.string());
+        SaveParseResult parsed = ReadSaveRecord(std::move(file.json), m_filePath.string());
         for (const auto& line : parsed.repairs) engine::LogWarning("Save file: {0}", line);
         if (!parsed.fieldErrors.empty() || !parsed.repairs.empty()) {
             // Keep the original beside it, since the next save drops or changes those values.

@@ -36,9 +36,25 @@ concept Record = std::is_class_v<T> && requires(NameCollector& b) {
     T::Reflect(b);
 };
 
+// Copying and writing JSON recurse once per level, so a carried value must stay shallow; measured without
+// recursion, since the value comes straight from the file.
+constexpr int kMaxCarriedDepth = 64;
+bool NestedAtMost(const engine::Json& root, int maxDepth) {
+    std::vector<std::pair<const engine::Json*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [v, depth] = stack.back();
+        stack.pop_back();
+        if (!v->is_structured()) continue;
+        if (depth > maxDepth) return false;
+        for (const auto& child : *v) stack.push_back({&child, depth + 1});
+    }
+    return true;
+}
+
 // Moves the keys that `R` has no field for out of `object` into `unknown`.
 template <class R>
-void SplitUnknown(engine::Json& object, engine::Json& unknown) {
+void SplitUnknown(engine::Json& object, engine::Json& unknown, const std::string& prefix,
+                  std::vector<std::string>& repairs) {
     NameCollector known;
     R::Reflect(known);
     for (auto it = object.begin(); it != object.end();) {
@@ -46,7 +62,11 @@ void SplitUnknown(engine::Json& object, engine::Json& unknown) {
             ++it;
             continue;
         }
-        unknown[it.key()] = std::move(it.value());
+        if (NestedAtMost(it.value(), kMaxCarriedDepth))
+            unknown[it.key()] = std::move(it.value());
+        else
+            repairs.push_back(engine::Format("{0}/{1}: nested deeper than {2} levels; not kept", prefix,
+                                             it.key(), kMaxCarriedDepth));
         it = object.erase(it);
     }
 }
@@ -189,22 +209,21 @@ void RepairFinite(F& v, const F& def, const std::string& path, std::vector<std::
 
 }  // namespace
 
-SaveParseResult ReadSaveRecord(const engine::Json& object, const std::string& sourceName) {
+SaveParseResult ReadSaveRecord(engine::Json j, const std::string& sourceName) {
     SaveParseResult result;
-    if (!object.is_object()) {
+    if (!j.is_object()) {
         result.error = "not a JSON object";
         return result;
     }
-    engine::Json j = object;
     SaveData& loaded = result.record;
     // A record without a version predates versioning; the defaults would skip its repairs.
     if (!j.contains("m_version")) loaded.m_version = 0;
 
     engine::Json unknown = engine::Json::object();
-    SplitUnknown<SaveData>(j, unknown);
+    SplitUnknown<SaveData>(j, unknown, "", result.repairs);
     engine::Json unknownSettings = engine::Json::object();
     if (auto it = j.find("m_settings"); it != j.end() && it->is_object())
-        SplitUnknown<Settings>(*it, unknownSettings);
+        SplitUnknown<Settings>(*it, unknownSettings, "/m_settings", result.repairs);
 
     RangeRepairer ranges{j, "", result.repairs};
     SaveData::Reflect(ranges);
@@ -230,7 +249,7 @@ SaveParseResult ParseSaveRecord(std::string_view text, const std::string& source
         result.error = parsed.error;
         return result;
     }
-    return ReadSaveRecord(parsed.json, sourceName);
+    return ReadSaveRecord(std::move(parsed.json), sourceName);
 }
 
 engine::Json WriteSaveRecord(const SaveData& record, std::vector<std::string>* repairs) {

@@ -31,8 +31,9 @@ struct SaveParseResult {
 /// reads as version 0; a newer version is lowered to SaveData::kCurrentVersion (its unknown keys are kept).
 /// `sourceName` only names the text in `fieldErrors`.
 SaveParseResult ParseSaveRecord(std::string_view text, const std::string& sourceName = "save");
-/// The same from a JSON object already parsed.
-SaveParseResult ReadSaveRecord(const engine::Json& object, const std::string& sourceName = "save");
+/// The same from a JSON value already parsed (taken by value: move it in, a copy of deeply nested input
+/// would recurse). Unknown keys nested deeper than 64 levels are dropped as a repair.
+SaveParseResult ReadSaveRecord(engine::Json object, const std::string& sourceName = "save");
 
 /// The JSON object that ParseSaveRecord reads back into an equal record. `repairs` (optional) receives a
 /// line for each value that had to be changed on the way out (a non-finite float).

@@ -141,6 +141,21 @@ TEST(SaveRecord, OlderVersionsAreWrittenAsTheyAre) {
     EXPECT_EQ(none.record.m_version, 0.0f);
 }
 
+TEST(SaveRecord, DeeplyNestedValuesAreReadWithoutRecursing) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string text = "{\"m_coins\": 4, \"m_tower\": " + deep + ", \"m_completedTutorials\": " + deep +
+                             ", \"m_settings\": {\"m_tower\": " + deep + "}, \"m_shallow\": [[1]]}";
+    SaveParseResult r = ParseSaveRecord(text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.record.m_coins, 4);
+    EXPECT_EQ(r.repairs.size(), 2u);      // the two unknown towers are not carried
+    EXPECT_EQ(r.fieldErrors.size(), 1u);  // a list of lists is no list of numbers
+    engine::Json out = WriteSaveRecord(r.record);
+    EXPECT_EQ(out["m_shallow"], engine::Json::parse("[[1]]"));
+    EXPECT_FALSE(out.contains("m_tower"));
+    EXPECT_FALSE(out["m_settings"].contains("m_tower"));
+}
+
 TEST(SaveRecord, TextThatIsNoRecordIsRefused) {
     for (const char* text : {"", "not json {", "[1, 2]", "\"text\"", "{\"m_coins\": 1e400}", "\xff\xfe{}"}) {
         SCOPED_TRACE(text);
