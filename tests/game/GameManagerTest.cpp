@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <utility>
 
 #include "engine/content/Assets.h"
+#include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
@@ -182,6 +185,20 @@ TEST_F(GameManagerTest, SavedPremiumIndexThisBuildLacksResumesTheRegularLevel) {
         ASSERT_TRUE(gm.SceneContents().CurrentScene());
         EXPECT_EQ(gm.SceneContents().CurrentSceneIndex(), 1);
     }
+}
+
+TEST_F(GameManagerTest, CoinsTextKeepsEveryDigitOfALargeBalance) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    const NumberFormat saved = CurrentNumberFormat();
+    CurrentNumberFormat() = {",", "."};
+    for (auto [coins, text] : {std::pair<int64_t, const char*>{1234567, "1,234,567"},
+                               {(int64_t{1} << 53) + 1, "9,007,199,254,740,993"},
+                               {std::numeric_limits<int64_t>::max(), "9,223,372,036,854,775,807"}}) {
+        gm.SaveData().Data().m_coins = coins;
+        EXPECT_EQ(GameManager::GetCoinsText(), text);
+    }
+    CurrentNumberFormat() = saved;
 }
 
 TEST_F(GameManagerTest, FunnelOutsideTheListFallsBackToTheFirst) {
