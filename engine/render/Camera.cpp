@@ -30,6 +30,7 @@ std::vector<Camera*>& Cameras() {
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("m_fieldOfView", &Camera::m_fieldOfView)
+        .Field("m_referenceAspect", &Camera::m_referenceAspect)
         .Field("m_nearClipPlane", &Camera::m_nearClipPlane)
         .Field("m_farClipPlane", &Camera::m_farClipPlane)
         .Field("m_rect", &Camera::m_rect)
@@ -92,6 +93,16 @@ float Camera::Aspect() const {
     return r.height > 0 ? r.width / r.height : 1.0f;
 }
 
+float Camera::VerticalFieldOfView() const {
+    constexpr float kMin = 0.01f, kMax = 179.0f;
+    float fov = std::clamp(m_fieldOfView, kMin, kMax);
+    float aspect = Aspect();
+    if (m_referenceAspect <= 0 || aspect >= m_referenceAspect) return fov;
+    // Same horizontal half-width at unit depth as at the reference aspect: tan(v/2) * aspect stays fixed.
+    float halfHeight = std::tan(fov * kDeg2Rad * 0.5f) * m_referenceAspect / aspect;
+    return std::clamp(2.0f * std::atan(halfHeight) * kRad2Deg, kMin, kMax);
+}
+
 Mat4 Camera::WorldToCameraMatrix() const {
     const Transform& t = GetTransform();
     // Scale does not change what a camera sees.
@@ -105,8 +116,7 @@ Mat4 Camera::ProjectionMatrix() const {
         float h = m_orthographicSize, w = h * Aspect();
         return glm::orthoLH_NO(-w, w, -h, h, n, f);
     }
-    float fov = std::clamp(m_fieldOfView, 0.01f, 179.0f) * kDeg2Rad;
-    return glm::perspectiveLH_NO(fov, Aspect(), n, f);
+    return glm::perspectiveLH_NO(VerticalFieldOfView() * kDeg2Rad, Aspect(), n, f);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
@@ -126,7 +136,7 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 vp) const {
         float h = m_orthographicSize;
         view = {ndc.x * h * Aspect(), ndc.y * h, z};
     } else {
-        float t = std::tan(std::clamp(m_fieldOfView, 0.01f, 179.0f) * kDeg2Rad * 0.5f);
+        float t = std::tan(VerticalFieldOfView() * kDeg2Rad * 0.5f);
         view = {ndc.x * z * t * Aspect(), ndc.y * z * t, z};
     }
     const Transform& tr = GetTransform();

@@ -29,7 +29,13 @@ struct FieldCodec<Rect> {
 
 class Camera : public Component {
   public:
-    float m_fieldOfView = 60.0f;  ///< vertical, degrees
+    /// Vertical, degrees; with m_referenceAspect set, the vertical field at that aspect.
+    float m_fieldOfView = 60.0f;
+    /// Width over height the view was authored for; 0 or less keeps the vertical field at every aspect.
+    /// When set, a narrower (taller) target keeps the horizontal field the view has at this aspect and
+    /// widens the vertical one instead, so nothing at the sides is cut off on an upright phone; a wider
+    /// target keeps the vertical field and shows more at the sides.
+    float m_referenceAspect = 0.0f;
     float m_nearClipPlane = 0.3f;
     float m_farClipPlane = 1000.0f;
     Rect m_rect{0, 0, 1, 1};  ///< normalised viewport on the target
@@ -57,6 +63,8 @@ class Camera : public Component {
     int PixelWidth() const { return static_cast<int>(PixelRect().width); }
     int PixelHeight() const { return static_cast<int>(PixelRect().height); }
     float Aspect() const;
+    /// The vertical field of view in use at the current aspect, degrees (perspective cameras).
+    float VerticalFieldOfView() const;
 
     /// World to camera space (camera at the origin looking along +Z).
     Mat4 WorldToCameraMatrix() const;

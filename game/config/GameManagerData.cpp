@@ -13,6 +13,7 @@ void SwordData::Reflect(engine::TypeBuilder<SwordData>& t) {
         .Field("m_factorNear", &SwordData::m_factorNear)
         .Field("m_factorFar", &SwordData::m_factorFar)
         .Field("m_maxDistance2D", &SwordData::m_maxDistance2D)
+        .Field("m_maxDistance2DFraction", &SwordData::m_maxDistance2DFraction)
         .Field("m_lerpSpeedNear", &SwordData::m_lerpSpeedNear)
         .Field("m_lerpSpeedFar", &SwordData::m_lerpSpeedFar)
         .Field("m_angleLerpSpeed", &SwordData::m_angleLerpSpeed)

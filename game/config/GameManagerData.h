@@ -74,6 +74,10 @@ struct SwordData {
     float m_posZNear = 2, m_posZFar = 4;
     float m_factorNear = 1, m_factorFar = 2;
     float m_maxDistance2D = 500;
+    /// When > 0, replaces the m_maxDistance2D circle: each point stays inside the ellipse whose half-axes are
+    /// this fraction, times the point's factor, of half the screen's width and height. At most
+    /// 1 / m_factorFar keeps both points on the screen at any window size.
+    float m_maxDistance2DFraction = 0;
     float m_lerpSpeedNear = 10, m_lerpSpeedFar = 10;
     float m_angleLerpSpeed = 10;
     float m_smoothTime = 0.1f, m_angleSmoothTime = 0.1f;

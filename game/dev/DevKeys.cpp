@@ -1,6 +1,7 @@
 #include "game/dev/DevKeys.h"
 
 #include "engine/input/Input.h"
+#include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
@@ -14,10 +15,28 @@ void DevKeys::OnUpdate() {
     if (!level) return;
     if (engine::Input::GetKeyDown("F5")) level->SkipLevel();
     if (engine::Input::GetKeyDown("F6")) level->Lose();
-    if (engine::Input::GetKeyDown("F7")) {
-        if (level->m_state == LevelState::Win) kit::EventManager::Queue<kit::Event_WinScreenContinue>();
-        if (level->m_state == LevelState::Lost) kit::EventManager::Queue<kit::Event_LoseScreenRetry>();
+    bool continueKey = engine::Input::GetKeyDown("F7");
+
+    if (level->m_state == LevelState::Lost && continueKey)
+        kit::EventManager::Queue<kit::Event_LoseScreenRetry>();
+    if (level->m_state != LevelState::Win || m_continuedLevel.Get() == level) return;
+
+    // The level's state timer stops once the win has been reported. A continue before that would load the
+    // next level before the game manager has booked the win (a boss level reports it seconds later).
+    if (level->m_stateTimer.State() != kit::TimerState::Disabled) return;
+    bool continueNow = continueKey;
+    if (m_continueAfterWin) {
+        if (m_timedLevel.Get() != level) {
+            m_timedLevel.Reset(level);
+            m_continueTimer.Start(GameManager::Data().m_winScreenDelay);
+        }
+        m_continueTimer.UpdateUnscaled();
+        continueNow = continueNow || m_continueTimer.Elapsed();
     }
+    if (!continueNow) return;
+    m_continueTimer.Stop();
+    m_continuedLevel.Reset(level);
+    kit::EventManager::Queue<kit::Event_WinScreenContinue>();
 }
 
 }  // namespace game

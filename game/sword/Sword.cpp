@@ -30,6 +30,19 @@ bool LevelInUserInput() {
     LevelManager* level = LevelManager::Instance();
     return level && level->IsGameplay();
 }
+
+Vec2 ScreenCentre() {
+    IVec2 screen = Input::ScreenSize();
+    return Vec2(static_cast<float>(screen.x) * 0.5f, static_cast<float>(screen.y) * 0.5f);
+}
+
+/// Scales `v` back onto the ellipse with half-axes `halfAxes` when it lies outside.
+Vec2 ClampToEllipse(Vec2 v, Vec2 halfAxes) {
+    if (halfAxes.x <= 0 || halfAxes.y <= 0) return Vec2(0);
+    Vec2 unit = v / halfAxes;
+    float lengthSq = glm::dot(unit, unit);
+    return lengthSq > 1.0f ? v / std::sqrt(lengthSq) : v;
+}
 }  // namespace
 
 void Sword::Reflect(TypeBuilder<Sword>& t) {
@@ -82,9 +95,14 @@ Vec2 Sword::GetMouseDelta() {
     return delta;
 }
 
+Vec2 Sword::ClampPoint(Vec2 point, float factor, const SwordData& data) const {
+    if (data.m_maxDistance2DFraction > 0)
+        return ClampToEllipse(point, m_startMouseOffset * (data.m_maxDistance2DFraction * factor));
+    return ClampMagnitude(point, data.m_maxDistance2D * factor);
+}
+
 void Sword::OnStart() {
-    IVec2 screen = Input::ScreenSize();
-    m_startMouseOffset = Vec2(static_cast<float>(screen.x) * 0.5f, static_cast<float>(screen.y) * 0.5f);
+    m_startMouseOffset = ScreenCentre();
     m_startPosLocal = GetTransform().LocalPosition();
     m_startRotationLocal = GetTransform().LocalRotation();
     m_wasControlling = false;
@@ -113,14 +131,13 @@ Vec3 Sword::UpdatePos(Vec2& target, Vec2& current, float posZ, float factor, flo
         movement = Vec2(0);
     }
     target += movement * factor;
-    float radius = data.m_maxDistance2D * factor;
-    target = ClampMagnitude(target, radius);
-    current = ClampMagnitude(current, radius);
+    target = ClampPoint(target, factor, data);
+    current = ClampPoint(current, factor, data);
     if (data.m_useLerp)
         current += (target - current) * Clamp01(dt * lerpSpeed);
     else
         current = SmoothDamp(current, target, smoothVelocity, data.m_smoothTime, kMaxPointSpeed, dt);
-    current = ClampMagnitude(current, radius);
+    current = ClampPoint(current, factor, data);
 
     Camera* camera = Camera::Main();
     Vec2 pixel = current + m_startMouseOffset;
@@ -136,6 +153,9 @@ void Sword::OnUpdate() {
     }
     const SwordData& data = *dataPtr;
     float dt = Time::UnscaledDeltaTime();
+    // The window may change size (rotation, fullscreen): the points are kept relative to the current centre
+    // and bounded by the current screen.
+    m_startMouseOffset = ScreenCentre();
 
     if (m_inputEnabled) {
         m_mouseDelta = GetMouseDelta() * data.m_sensitivity;

@@ -37,6 +37,8 @@ class Sword : public engine::Component {
     /// knock-back of a blocked hit).
     engine::Vec2 m_mouseDelta{0};
     engine::Vec2 m_lastMouseDeltaGreaterZero{0};
+    /// The screen centre, pixels: taken on the first frame and again each frame, so a resized window keeps
+    /// the points around its centre.
     engine::Vec2 m_startMouseOffset{0};
     engine::Vec3 m_startPosLocal{0};
     engine::Quat m_startRotationLocal{1, 0, 0, 0};
@@ -72,6 +74,8 @@ class Sword : public engine::Component {
   private:
     std::vector<engine::MeshRenderer*> m_meshRenderers;  // scratch for SetMeshVisible
     const SwordData* Data() const;
+    /// Bounds a point (pixels from the screen centre) to its circle, or to its share of the screen.
+    engine::Vec2 ClampPoint(engine::Vec2 point, float factor, const SwordData& data) const;
     engine::Vec3 UpdatePos(engine::Vec2& target, engine::Vec2& current, float posZ, float factor,
                            float lerpSpeed, engine::Vec2& smoothVelocity, engine::Vec3 offset,
                            const SwordData& data, bool firstInputFrame, float dt);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RenderFixture.h"
 
 using namespace engine;
@@ -94,6 +96,46 @@ TEST_F(CameraTest, TargetTextureSetsThePixelSize) {
     EXPECT_EQ(cam.PixelWidth(), 100);
     EXPECT_EQ(cam.PixelHeight(), 50);
     EXPECT_NEAR(cam.Aspect(), 2.0f, 1e-6);
+}
+
+TEST_F(CameraTest, AReferenceAspectKeepsTheAuthoredViewOnNarrowerAndWiderTargets) {
+    UseRecording({640, 480});
+    Camera& cam = MakeCamera({0, 0, 0});
+    cam.m_fieldOfView = 60;
+    cam.m_referenceAspect = 16.0f / 9.0f;
+    // The authored view, at unit depth: half the height, and half the width at the reference aspect.
+    const float halfHeight = std::tan(30.0f * kDeg2Rad), halfWidth = halfHeight * 16.0f / 9.0f;
+    struct Case {
+        const char* name;
+        IVec2 target;
+        bool keepsWidth;  // else keeps the height
+    };
+    const Case cases[] = {
+        {"phone upright", {720, 1280}, true}, {"square", {800, 800}, true},
+        {"4:3", {1024, 768}, true},           {"reference", {1920, 1080}, true},
+        {"21:9", {2520, 1080}, false},        {"very wide", {3000, 500}, false},
+    };
+    for (const Case& c : cases) {
+        cam.m_targetTexture = std::make_shared<RenderTexture>(c.target.x, c.target.y);
+        float aspect = cam.Aspect();
+        // The authored edges are never outside the view, and the kept one lies exactly on it.
+        Vec3 side = cam.WorldToViewportPoint({halfWidth * 5, 0, 5});
+        Vec3 top = cam.WorldToViewportPoint({0, halfHeight * 5, 5});
+        EXPECT_LE(side.x, 1.0f + 1e-4f) << c.name;
+        EXPECT_LE(top.y, 1.0f + 1e-4f) << c.name;
+        EXPECT_NEAR(c.keepsWidth ? side.x : top.y, 1.0f, 1e-4f) << c.name;
+        float expected = c.keepsWidth ? 2 * std::atan(halfWidth / aspect) * kRad2Deg : 60.0f;
+        EXPECT_NEAR(cam.VerticalFieldOfView(), expected, 1e-3f) << c.name;
+        // Unprojection agrees with the projection at the fitted field.
+        for (Vec3 vp : {Vec3(0, 0, 2), Vec3(1, 1, 4), Vec3(0.25f, 0.8f, 9)})
+            ExpectNear(cam.WorldToViewportPoint(cam.ViewportToWorldPoint(vp)), vp, 1e-4f, c.name);
+    }
+
+    // Without a reference aspect the vertical field is the authored one at any aspect.
+    cam.m_referenceAspect = 0;
+    cam.m_targetTexture = std::make_shared<RenderTexture>(720, 1280);
+    EXPECT_FLOAT_EQ(cam.VerticalFieldOfView(), 60.0f);
+    EXPECT_NEAR(cam.WorldToViewportPoint({0, halfHeight * 5, 5}).y, 1.0f, 1e-4f);
 }
 
 TEST_F(CameraTest, MainCameraPrefersTheTag) {

@@ -243,3 +243,35 @@ TEST_F(SwordTest, AnIndexOutsideTheSwordTableIsReportedAndTheSwordStaysPut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SwordTest, AScreenShareBoundsEachPointToItsEllipseOnTheCurrentScreen) {
+    // Half-axes: fraction x factor x half the screen. Far point (factor 2) on 1000 x 500: 250 by 125 px.
+    data.m_swordDataArray[0].m_maxDistance2DFraction = 0.25f;
+    Input::SetScreenSize({1000, 500});
+    Sword& sword = MakeSword();
+    struct Case {
+        Vec2 swipe;  // far beyond the bounds
+        Vec2 nearTarget, farTarget;
+    };
+    const Case cases[] = {
+        {{400, 0}, {125, 0}, {250, 0}},
+        {{0, -400}, {0, -62.5f}, {0, -125}},
+        // A diagonal keeps its direction: scaled back to where it meets the ellipse.
+        {{-400, 400}, {-55.9017f, 55.9017f}, {-111.8034f, 111.8034f}},
+    };
+    for (const Case& c : cases) {
+        sword.m_pos2D_near_target = sword.m_pos2D_far_target = Vec2(0);
+        Pointer({500, 250}, PointerPhase::Down);
+        for (int i = 1; i <= 4; ++i)
+            Pointer(Vec2(500, 250) + c.swipe * (0.25f * static_cast<float>(i)), PointerPhase::Move);
+        Pointer(Vec2(500, 250) + c.swipe, PointerPhase::Up);
+        EXPECT_NEAR(sword.m_pos2D_near_target.x, c.nearTarget.x, 1e-2f);
+        EXPECT_NEAR(sword.m_pos2D_near_target.y, c.nearTarget.y, 1e-2f);
+        EXPECT_NEAR(sword.m_pos2D_far_target.x, c.farTarget.x, 1e-2f);
+        EXPECT_NEAR(sword.m_pos2D_far_target.y, c.farTarget.y, 1e-2f);
+    }
+}
+
+}  // namespace
