@@ -77,9 +77,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             out = std::string(v);
             return true;
         };
-        auto missing = [&](std::string_view what) {
-            return fail(engine::Format("{0} needs {1}", a, what));
-        };
+        auto missing = [&](std::string_view what) { return fail(engine::Format("{0} needs {1}", a, what)); };
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--offscreen") {
@@ -109,8 +107,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 }
             }
             if (!w || !h)
-                return missing(engine::Format("WIDTHxHEIGHT with each side from {0} to {1} pixels, e.g. 1280x720",
-                                              kMinSide, kMaxSide));
+                return missing(engine::Format(
+                    "WIDTHxHEIGHT with each side from {0} to {1} pixels, e.g. 1280x720", kMinSide, kMaxSide));
             o.width = *w;
             o.height = *h;
         } else if (a == "--ads-mode") {

@@ -32,7 +32,8 @@ FrameTimes s_times;
 engine::Connection s_frameConnection;
 }  // namespace
 
-bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed, std::vector<InputEvent> replay) {
+bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
+                    std::vector<InputEvent> replay) {
     engine::LayerMatrix::LoadGlobal();
     // A mesh collider without a mesh of its own takes the mesh its object draws.
     engine::MeshCollider::SetDefaultMeshSource([](const engine::GameObject& go) -> engine::MeshPtr {

@@ -41,7 +41,9 @@ void QuitOnSignalModule::BeginFrame() {
     if (signal == 0) return;
     engine::Runtime& runtime = engine::Runtime::Current();
     if (runtime.QuitRequested()) return;
-    engine::LogInfo("Quitting on {0}", signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "a signal");
+    engine::LogInfo("Quitting on {0}", signal == SIGTERM  ? "SIGTERM"
+                                       : signal == SIGINT ? "SIGINT"
+                                                          : "a signal");
     runtime.Quit(0);
 }
 
@@ -60,9 +62,10 @@ bool DataFolderLock::Acquire(const std::filesystem::path& folder, std::string& e
         int why = errno;
         close(fd);
         error = why == EWOULDBLOCK
-                    ? engine::Format("another Sliceway is already running on the data folder {0}; quit it "
-                                     "or pass another --data folder",
-                                     folder.string())
+                    ? engine::Format(
+                          "another Sliceway is already running on the data folder {0}; quit it "
+                          "or pass another --data folder",
+                          folder.string())
                     : engine::Format("cannot lock {0}: {1}", file.string(), std::strerror(why));
         return false;
     }

@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
         }
         replay = std::move(*script);
     }
-    uint64_t clockSeed =
-        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    uint64_t clockSeed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     uint64_t seed = app::ChooseSeed(opts, replay.seed, clockSeed);
     engine::Random::Seed(seed);
     // Without a window there is nobody to hear sound either; keep the mixer silent and quiet.

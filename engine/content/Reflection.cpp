@@ -32,8 +32,8 @@ std::string_view UnqualifiedName(std::string_view q) {
 std::string ReadableTypeName(const std::type_info& type) {
     if (const TypeInfo* t = TypeRegistry::Find(std::type_index(type))) return t->name;
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     if (status != 0 || !demangled) return type.name();
     return std::string(UnqualifiedName(demangled.get()));
 }
