@@ -32,6 +32,22 @@ FrameTimes s_times;
 engine::Connection s_frameConnection;
 }  // namespace
 
+bool LoadBuildList(engine::SceneManager& scenes) {
+    engine::Json j;
+    engine::LoadContext ctx("scenes/scenes");
+    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") ||
+        !j["scenes"].is_array()) {
+        ctx.LogErrors();
+        engine::LogError("No scene list (scenes/scenes.json) in the content folder");
+        return false;
+    }
+    std::vector<std::string> ids;
+    for (auto& s : j["scenes"])
+        if (s.is_string()) ids.push_back(s.get<std::string>());
+    scenes.SetBuildList(std::move(ids));
+    return true;
+}
+
 bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
                     std::vector<InputEvent> replay) {
     engine::LayerMatrix::LoadGlobal();

@@ -8,6 +8,8 @@
 
 namespace app {
 
+/// Reads the scene list (scenes/scenes.json) into the build list; false with a log line when it is missing.
+bool LoadBuildList(engine::SceneManager& scenes);
 /// Adds the window/renderer, input, audio, tweening and services modules chosen by the command line, the
 /// replay of `replay` (when the options name one) and the recording (which notes `seed` in its header).
 /// False (with a log line) when a required back end cannot start or the recording cannot be written.

@@ -27,22 +27,6 @@ static std::vector<fs::path> ContentRoots(const app::Options& o) {
     return roots;
 }
 
-static bool LoadBuildList(engine::SceneManager& scenes) {
-    engine::Json j;
-    engine::LoadContext ctx("scenes/scenes");
-    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") ||
-        !j["scenes"].is_array()) {
-        ctx.LogErrors();
-        engine::LogError("No scene list (scenes/scenes.json) in the content folder");
-        return false;
-    }
-    std::vector<std::string> ids;
-    for (auto& s : j["scenes"])
-        if (s.is_string()) ids.push_back(s.get<std::string>());
-    scenes.SetBuildList(std::move(ids));
-    return true;
-}
-
 namespace {
 
 constexpr int kBadArguments = 2;
@@ -125,7 +109,7 @@ int main(int argc, char** argv) {
         runtime.AddModule(std::make_unique<app::QuitOnSignalModule>());
         if (!app::InstallModules(runtime, opts, seed, std::move(replay.events))) return 1;
 
-        if (!LoadBuildList(runtime.Scenes())) return 1;
+        if (!app::LoadBuildList(runtime.Scenes())) return 1;
         bool started =
             opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
         if (!started) return 1;
