@@ -263,6 +263,21 @@ TEST(Executable, AdNetworkThatNeverInitialisesDelaysTheFirstLevelOnlyToTheDeadli
         << r.output;
 }
 
+TEST(Executable, AdvertisementsJoinALevelThatStartedWithoutThem) {
+    std::string data = TempDir("ads_late");
+    WriteText(data + "/ads.json", "{\"init_delay\": 8}");
+    auto r = RunGame("--headless --frames 720 --data " + data + " --ads " + data + "/ads.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    size_t started = r.output.find("starting without advertisements");
+    size_t initialised = r.output.find("Advertising network: initialised");
+    size_t loaded = r.output.find("Rewarded_AdObject[1]: AdLoaded");
+    ASSERT_NE(started, std::string::npos) << r.output;
+    ASSERT_NE(initialised, std::string::npos) << r.output;
+    EXPECT_LT(started, initialised);
+    EXPECT_NE(loaded, std::string::npos) << r.output;
+    EXPECT_LT(initialised, loaded);
+}
+
 }  // namespace
 
 namespace {
