@@ -16,7 +16,14 @@ namespace app {
 namespace {
 volatile std::sig_atomic_t s_quitSignal = 0;
 
+// Async-signal-safe: sets the flag; a second signal (the first did not get the run to quit) ends the
+// process the default way.
 extern "C" void OnQuitSignal(int signal) {
+    if (s_quitSignal != 0) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     s_quitSignal = signal;
 }
 }  // namespace

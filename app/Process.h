@@ -8,8 +8,8 @@
 
 namespace app {
 
-/// Makes SIGTERM and SIGINT ask the frame loop to quit (the handler only sets a flag) and keeps SDL from
-/// installing handlers of its own. Call before anything starts SDL.
+/// Makes SIGTERM and SIGINT ask the frame loop to quit (the handler only sets a flag; a second signal ends
+/// the process at once) and keeps SDL from installing handlers of its own. Call before anything starts SDL.
 void InstallQuitSignals();
 /// The signal that asked to quit, or 0.
 int QuitSignal();

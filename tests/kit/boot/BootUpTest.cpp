@@ -30,7 +30,8 @@ float Boot(float delay, float smoothTime, bool smooth) {
     EXPECT_TRUE(runtime.Scenes().LoadScene(0));
     for (int frame = 0; frame < 600; ++frame) {
         runtime.Step();
-        if (runtime.ActiveScene().Name() == "main-test") return static_cast<float>(Time::RealtimeSinceStartup());
+        if (runtime.ActiveScene().Name() == "main-test")
+            return static_cast<float>(Time::RealtimeSinceStartup());
     }
     return -1;
 }
