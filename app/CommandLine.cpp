@@ -136,6 +136,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
     }
     if (o.headless && o.offscreen) return fail("choose one of --headless and --offscreen");
+    if (o.headless && !o.screenshot.empty())
+        return fail("--screenshot needs rendering: use --offscreen instead of --headless");
     if (!o.record.empty() && o.record == o.replay) return fail("--record and --replay name the same file");
     return result;
 }

@@ -45,6 +45,11 @@ int CheckPaths(const app::Options& o) {
         return BadArgument(engine::Format("--data {0}: not a folder", o.dataDir));
     if (!o.replay.empty() && !fs::is_regular_file(o.replay, ec))
         return BadArgument(engine::Format("--replay {0}: no such file", o.replay));
+    if (!o.adsSettings.empty() && !fs::is_regular_file(o.adsSettings, ec))
+        return BadArgument(engine::Format("--ads {0}: no such file", o.adsSettings));
+    // A folder holding remote_config.json is allowed too.
+    if (!o.remoteConfig.empty() && !fs::exists(o.remoteConfig, ec))
+        return BadArgument(engine::Format("--remote-config {0}: no such file or folder", o.remoteConfig));
     return 0;
 }
 

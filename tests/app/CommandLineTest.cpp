@@ -41,6 +41,7 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--no-such-flag"}, "unknown option \"--no-such-flag\""},
         {{"--headless", "--offscreen"}, "choose one of --headless and --offscreen"},
         {{"--record", "a.txt", "--replay", "a.txt"}, "name the same file"},
+        {{"--headless", "--screenshot", "a.png"}, "--screenshot needs rendering"},
     };
     for (const Case& c : cases) {
         auto r = Parse(c.args);
