@@ -55,6 +55,7 @@ const char* Usage() {
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine result;
     Options& o = result.options;
+    if (!argv) argc = 0;
     auto fail = [&](std::string why) {
         result.action = ParsedCommandLine::Action::Error;
         result.error = std::move(why);
