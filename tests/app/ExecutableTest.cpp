@@ -404,6 +404,14 @@ TEST(Executable, LogHasOneLinePerDecisionAndReadableNames) {
     EXPECT_EQ(Count(r.output, "fromCache"), 0);
     EXPECT_EQ(Count(r.output, "Remote variables applied"), 1) << r.output;
     EXPECT_NE(r.output.find("unknown field \"m_noSuchField\" of SaveData"), std::string::npos) << r.output;
+
+    // The detail is there when asked for.
+    setenv("SLICEWAY_LOG", "debug", 1);
+    auto detailed = RunGame("--headless --size 640x360 --frames 600 --data " + TempDir("log_debug") +
+                            " --replay " + SLICEWAY_TEST_FIXTURES + "/app/fixtures/swipes.txt");
+    unsetenv("SLICEWAY_LOG");
+    EXPECT_GT(Count(detailed.output, "debug: Haptic MediumImpact"), 5) << detailed.output;
+    EXPECT_EQ(Count(detailed.output, "fromCache"), 11) << detailed.output;
 }
 
 }  // namespace
