@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         if (!app::LoadBuildList(runtime.Scenes())) return 1;
         bool started =
             opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
-        if (!started) return 1;
+        // An unknown --scene is a bad argument; a missing boot scene is broken content.
+        if (!started) return opts.scene.empty() ? 1 : kBadArguments;
 
         code = runtime.Run(opts.frames);
         if (!app::FinishRun(runtime, opts, seed) && code == 0) code = 1;

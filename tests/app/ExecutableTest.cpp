@@ -166,6 +166,8 @@ TEST(Executable, BadArgumentsAndFailedOutputAreErrors) {
         {"--headless --frames 5 --data " + data + " --replay " + data + "/unknown_key.txt", 1,
          "line 1: unknown key \"NoSuchKey\""},
         {"--headless --size 1280x720abc", 2, "each side from 16 to 16384 pixels"},
+        {"--headless --frames 5 --data " + data + " --scene no-such-scene", 2,
+         "No scene named \"no-such-scene\""},
         {"--headless --frames 99999999999999999999", 2, "--frames needs a whole number"},
         {"--headless --data \"\"", 2, "--data needs a folder"},
         // A folder cannot be made below a file.
