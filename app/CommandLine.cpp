@@ -1,21 +1,44 @@
 #include "app/CommandLine.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
+#include <string_view>
+
+#include "engine/core/Format.h"
 
 namespace app {
+
+namespace {
+
+// The whole text as a number of type T: no sign, no spaces, nothing after it, and within T's range.
+template <class T>
+std::optional<T> WholeNumber(std::string_view text) {
+    T value{};
+    if (text.empty() || text.front() == '-' || text.front() == '+') return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> Side(std::string_view text) {
+    auto v = WholeNumber<int>(text);
+    if (!v || *v < kMinSide || *v > kMaxSide) return std::nullopt;
+    return v;
+}
+
+}  // namespace
 
 const char* Usage() {
     return "usage: sliceway [options]\n"
            "  --headless          no window and no GPU, a fixed clock of 1/60 s per frame\n"
            "  --offscreen         real rendering without a window, on the fixed 1/60 s clock\n"
            "  --frames N          stop after N frames and exit 0\n"
+           "  --seed N            seed of every random draw (default: fixed when headless or offscreen,\n"
+           "                      the one a replay was recorded with, else from the clock)\n"
            "  --content DIR       content folder (default: the build's content/)\n"
            "  --data DIR          persistent data folder (default: $XDG_DATA_HOME/Sliceway)\n"
            "  --check-content     load every asset, print each error, exit 1 if there was any\n"
            "  --scene NAME        start the named scene instead of the boot scene\n"
-           "  --size WxH          window or offscreen size in pixels (default 1280x720)\n"
+           "  --size WxH          window or offscreen size in pixels, 16 to 16384 a side (default 1280x720)\n"
            "  --screenshot FILE   write the last rendered frame as PNG at exit\n"
            "  --record FILE       write the player's input to FILE\n"
            "  --replay FILE       feed recorded input back frame by frame\n"
@@ -25,80 +48,105 @@ const char* Usage() {
            "  --ads-mode LIST     advertising failure drills: load_fail,show_fail,init_never,never_close,\n"
            "                      no_fill,consent,auto_close,banner_fail\n"
            "  --offline           behave as if there were no internet connection\n"
-           "  --help              this text\n";
+           "  --help              this text\n"
+           "Exit codes: 0 done, 1 the run or its output failed, 2 bad command line.\n";
 }
 
-std::optional<Options> ParseCommandLine(int argc, char** argv) {
-    Options o;
-    auto fail = [](const char* why, const char* arg) -> std::optional<Options> {
-        std::fprintf(stderr, "sliceway: %s%s\n%s", why, arg, Usage());
-        return std::nullopt;
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    ParsedCommandLine result;
+    Options& o = result.options;
+    if (!argv) argc = 0;
+    auto fail = [&](std::string why) {
+        result.action = ParsedCommandLine::Action::Error;
+        result.error = std::move(why);
+        return result;
     };
     for (int i = 1; i < argc; ++i) {
-        const char* a = argv[i];
-        auto value = [&](const char* flag) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)flag;
-            return argv[++i];
-        };
-        auto needs = [&](std::string& out) -> bool {
-            const char* v = value(a);
-            if (!v) return false;
+        std::string_view a = argv[i] ? argv[i] : "";
+        // The value of a flag: present, not empty, and not the next flag (a forgotten value).
+        auto value = [&](std::string_view& out) -> bool {
+            if (i + 1 >= argc || !argv[i + 1]) return false;
+            std::string_view v = argv[i + 1];
+            if (v.empty() || v.starts_with("--")) return false;
             out = v;
+            ++i;
             return true;
         };
-        if (!std::strcmp(a, "--headless")) {
+        std::string_view v;
+        auto text = [&](std::string& out) -> bool {
+            if (!value(v)) return false;
+            out = std::string(v);
+            return true;
+        };
+        auto missing = [&](std::string_view what) { return fail(engine::Format("{0} needs {1}", a, what)); };
+        if (a == "--headless") {
             o.headless = true;
-        } else if (!std::strcmp(a, "--offscreen")) {
+        } else if (a == "--offscreen") {
             o.offscreen = true;
-        } else if (!std::strcmp(a, "--offline")) {
+        } else if (a == "--offline") {
             o.offline = true;
-        } else if (!std::strcmp(a, "--ads-mode")) {
-            if (!needs(o.adsModes)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--check-content")) {
+        } else if (a == "--check-content") {
             o.checkContent = true;
-        } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            std::fputs(Usage(), stdout);
-            std::exit(0);
-        } else if (!std::strcmp(a, "--frames")) {
-            const char* v = value(a);
-            char* end = nullptr;
-            long long n = v ? std::strtoll(v, &end, 10) : -1;
-            if (!v || *end || n < 0) return fail("--frames needs a non-negative number", "");
-            o.frames = n;
-        } else if (!std::strcmp(a, "--size")) {
-            const char* v = value(a);
-            int w = 0, h = 0;
-            if (!v || std::sscanf(v, "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 16384 || h > 16384)
-                return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720", "");
-            o.width = w;
-            o.height = h;
-        } else if (!std::strcmp(a, "--content")) {
-            if (!needs(o.contentDir)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--data")) {
-            if (!needs(o.dataDir)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--screenshot")) {
-            if (!needs(o.screenshot)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--scene")) {
-            if (!needs(o.scene)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--record")) {
-            if (!needs(o.record)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--replay")) {
-            if (!needs(o.replay)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--summary")) {
-            if (!needs(o.summary)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--ads")) {
-            if (!needs(o.adsSettings)) return fail("missing value for ", a);
-        } else if (!std::strcmp(a, "--remote-config")) {
-            if (!needs(o.remoteConfig)) return fail("missing value for ", a);
+        } else if (a == "--help" || a == "-h") {
+            result.action = ParsedCommandLine::Action::Help;
+            return result;
+        } else if (a == "--frames") {
+            std::optional<int64_t> n = value(v) ? WholeNumber<int64_t>(v) : std::nullopt;
+            if (!n) return missing("a whole number of frames from 0 to 9223372036854775807");
+            o.frames = *n;
+        } else if (a == "--seed") {
+            std::optional<uint64_t> n = value(v) ? WholeNumber<uint64_t>(v) : std::nullopt;
+            if (!n) return missing("a whole number from 0 to 18446744073709551615");
+            o.seed = *n;
+        } else if (a == "--size") {
+            std::optional<int> w, h;
+            if (value(v)) {
+                size_t x = v.find('x');
+                if (x != std::string_view::npos) {
+                    w = Side(v.substr(0, x));
+                    h = Side(v.substr(x + 1));
+                }
+            }
+            if (!w || !h)
+                return missing(engine::Format(
+                    "WIDTHxHEIGHT with each side from {0} to {1} pixels, e.g. 1280x720", kMinSide, kMaxSide));
+            o.width = *w;
+            o.height = *h;
+        } else if (a == "--ads-mode") {
+            if (!text(o.adsModes)) return missing("a list of modes");
+        } else if (a == "--content") {
+            if (!text(o.contentDir)) return missing("a folder");
+        } else if (a == "--data") {
+            if (!text(o.dataDir)) return missing("a folder");
+        } else if (a == "--screenshot") {
+            if (!text(o.screenshot)) return missing("a file name");
+        } else if (a == "--scene") {
+            if (!text(o.scene)) return missing("a scene name");
+        } else if (a == "--record") {
+            if (!text(o.record)) return missing("a file name");
+        } else if (a == "--replay") {
+            if (!text(o.replay)) return missing("a file name");
+        } else if (a == "--summary") {
+            if (!text(o.summary)) return missing("a file name");
+        } else if (a == "--ads") {
+            if (!text(o.adsSettings)) return missing("a file name");
+        } else if (a == "--remote-config") {
+            if (!text(o.remoteConfig)) return missing("a file or folder name");
         } else {
-            return fail("unknown option ", a);
+            return fail(engine::Format("unknown option \"{0}\"", a));
         }
     }
-    if (o.headless && o.offscreen) return fail("choose one of --headless and --offscreen", "");
-    if (!o.record.empty() && !o.replay.empty() && o.record == o.replay)
-        return fail("--record and --replay name the same file", "");
-    return o;
+    if (o.headless && o.offscreen) return fail("choose one of --headless and --offscreen");
+    if (o.headless && !o.screenshot.empty())
+        return fail("--screenshot needs rendering: use --offscreen instead of --headless");
+    if (!o.record.empty() && o.record == o.replay) return fail("--record and --replay name the same file");
+    return result;
+}
+
+uint64_t ChooseSeed(const Options& o, std::optional<uint64_t> replaySeed, uint64_t clockSeed) {
+    if (o.seed) return *o.seed;
+    if (replaySeed) return *replaySeed;
+    return o.headless || o.offscreen ? kFixedSeed : clockSeed;
 }
 
 }  // namespace app

@@ -1,4 +1,7 @@
 #pragma once
+// The executable's command line. ParseCommandLine is pure: no output, no file access, no exit, so tests
+// and fuzzers can call it with anything. Checks that need the file system (does the folder exist, can the
+// replay be read) belong to the caller.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,10 +25,29 @@ struct Options {
     std::string remoteConfig;
     std::string adsModes;
     bool offline = false;
+    /// --seed; when absent the run picks one (see ChooseSeed).
+    std::optional<uint64_t> seed;
 };
 
-/// Parses argv. On a bad command line writes the reason and the usage to stderr and returns nullopt.
-std::optional<Options> ParseCommandLine(int argc, char** argv);
+/// Smallest and largest side accepted by --size, in pixels.
+inline constexpr int kMinSide = 16;
+inline constexpr int kMaxSide = 16384;
+
+struct ParsedCommandLine {
+    enum class Action { Run, Help, Error };
+    Action action = Action::Run;
+    Options options;
+    /// One line without the usage, for Action::Error: "--frames needs ...".
+    std::string error;
+};
+
+/// Parses argv[1..argc). Never throws; argv entries must be valid C strings.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
 const char* Usage();
+
+/// The seed of a run: --seed, else the one a replay was recorded with, else a fixed one for headless and
+/// offscreen runs (so they repeat), else one from the clock.
+uint64_t ChooseSeed(const Options& options, std::optional<uint64_t> replaySeed, uint64_t clockSeed);
+inline constexpr uint64_t kFixedSeed = 1;
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "app/InputScript.h"
 
+#include <SDL2/SDL.h>
+
+#include <charconv>
 #include <sstream>
 
 #include "engine/core/Format.h"
@@ -8,14 +11,47 @@
 
 namespace app {
 
-std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text, std::string& error) {
-    std::vector<InputEvent> events;
+namespace {
+
+// SDL knows its key names without being initialised.
+bool IsKeyName(const std::string& name) {
+    return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN;
+}
+
+// "seed N" in a comment: true and the seed, false when the comment is about something else, and an error
+// for a seed that is not a whole number.
+bool SeedComment(const std::string& comment, std::optional<uint64_t>& seed, bool& bad) {
+    std::istringstream cs(comment);
+    std::string word, number, extra;
+    if (!(cs >> word) || word != "seed") return false;
+    uint64_t value = 0;
+    bad = !(cs >> number) || static_cast<bool>(cs >> extra);
+    if (!bad) {
+        auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        bad = ec != std::errc() || end != number.data() + number.size();
+    }
+    if (!bad) seed = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
+    InputScript script;
+    std::vector<InputEvent>& events = script.events;
     std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        if (auto hash = line.find('#'); hash != std::string::npos) {
+            bool bad = false;
+            if (SeedComment(line.substr(hash + 1), script.seed, bad) && bad) {
+                error = engine::Format("line {0}: expected \"# seed N\" with a whole number", lineNo);
+                return std::nullopt;
+            }
+            line.erase(hash);
+        }
         std::istringstream ls(line);
         std::string kind;
         InputEvent e;
@@ -38,6 +74,10 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
                 error = engine::Format("line {0}: expected \"FRAME key NAME down|up\"", lineNo);
                 return std::nullopt;
             }
+            if (!IsKeyName(e.key)) {
+                error = engine::Format("line {0}: unknown key \"{1}\"", lineNo, e.key);
+                return std::nullopt;
+            }
             e.phase = phase == "down" ? 0 : 2;
         } else if (kind == "pointer") {
             if (!(ls >> e.position.x >> e.position.y >> phase) ||
@@ -58,7 +98,7 @@ std::optional<std::vector<InputEvent>> ParseInputScript(const std::string& text,
         events.push_back(e);
     }
     std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
-    return events;
+    return script;
 }
 
 std::string FormatInputEvent(const InputEvent& e) {
@@ -81,9 +121,10 @@ void ReplayModule::BeginFrame() {
     }
 }
 
-RecordModule::RecordModule(const std::string& path) : m_out(path) {
+RecordModule::RecordModule(const std::string& path, uint64_t seed) : m_out(path) {
     if (m_out)
-        m_out << "# sliceway input recording: FRAME key NAME down|up / FRAME pointer X Y down|move|up\n";
+        m_out << "# sliceway input recording: FRAME key NAME down|up / FRAME pointer X Y down|move|up\n"
+              << "# seed " << seed << '\n';
 }
 
 void RecordModule::Render() {

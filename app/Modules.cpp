@@ -7,6 +7,7 @@
 #include "app/ColliderOverlay.h"
 #include "app/InputScript.h"
 #include "engine/audio/Audio.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Log.h"
 #include "engine/physics/LayerMatrix.h"
@@ -16,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiModule.h"
+#include "game/GameManager.h"
 #include "game/stats/RunStats.h"
 
 namespace app {
@@ -30,7 +32,24 @@ FrameTimes s_times;
 engine::Connection s_frameConnection;
 }  // namespace
 
-bool InstallModules(engine::Runtime& runtime, const Options& o) {
+bool LoadBuildList(engine::SceneManager& scenes) {
+    engine::Json j;
+    engine::LoadContext ctx("scenes/scenes");
+    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") ||
+        !j["scenes"].is_array()) {
+        ctx.LogErrors();
+        engine::LogError("No scene list (scenes/scenes.json) in the content folder");
+        return false;
+    }
+    std::vector<std::string> ids;
+    for (auto& s : j["scenes"])
+        if (s.is_string()) ids.push_back(s.get<std::string>());
+    scenes.SetBuildList(std::move(ids));
+    return true;
+}
+
+bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
+                    std::vector<InputEvent> replay) {
     engine::LayerMatrix::LoadGlobal();
     // A mesh collider without a mesh of its own takes the mesh its object draws.
     engine::MeshCollider::SetDefaultMeshSource([](const engine::GameObject& go) -> engine::MeshPtr {
@@ -38,20 +57,7 @@ bool InstallModules(engine::Runtime& runtime, const Options& o) {
         return r ? r->GetMesh() : nullptr;
     });
 
-    if (!o.replay.empty()) {
-        auto text = engine::ReadFile(o.replay);
-        if (!text) {
-            engine::LogError("Cannot read the replay file {0}", o.replay);
-            return false;
-        }
-        std::string error;
-        auto events = ParseInputScript(*text, error);
-        if (!events) {
-            engine::LogError("{0}: {1}", o.replay, error);
-            return false;
-        }
-        runtime.AddModule(std::make_unique<ReplayModule>(std::move(*events)));
-    }
+    if (!o.replay.empty()) runtime.AddModule(std::make_unique<ReplayModule>(std::move(replay)));
 
     engine::RenderOptions ro;
     ro.backend = o.headless    ? engine::RenderBackend::Null
@@ -76,9 +82,19 @@ bool InstallModules(engine::Runtime& runtime, const Options& o) {
     if (o.offline) so.reachability = engine::NetworkReachability::NotReachable;
     so.openUrls = !o.headless;
     if (!engine::services::Install(runtime, so)) return false;
+    // Phones start the advertising SDK with the application. Doing the same lets its start-up run during the
+    // boot scene instead of after it; the ad manager then finds it initialised or on its way.
+    if (o.scene.empty()) {
+        auto* network = engine::services::LocalAdNetwork::Current();
+        auto config = engine::Assets::Load<game::GameManagerData>(game::GameManager::kConfigId);
+        if (network && config && !config->m_adSdkKey.empty()) {
+            network->SetSdkKey(config->m_adSdkKey);
+            network->Initialize();
+        }
+    }
 
     if (!o.record.empty()) {
-        auto rec = std::make_unique<RecordModule>(o.record);
+        auto rec = std::make_unique<RecordModule>(o.record, seed);
         if (!rec->Ok()) {
             engine::LogError("Cannot write the recording {0}", o.record);
             return false;
@@ -95,25 +111,34 @@ bool InstallModules(engine::Runtime& runtime, const Options& o) {
     return true;
 }
 
-void FinishRun(engine::Runtime& runtime, const Options& o) {
+bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
+    bool ok = true;
     if (!o.screenshot.empty()) {
-        if (auto* r = engine::Renderer::Current(); !r || !r->SaveScreenshot(o.screenshot))
+        if (auto* r = engine::Renderer::Current(); !r || !r->SaveScreenshot(o.screenshot)) {
             engine::LogError("No screenshot written to {0}", o.screenshot);
+            ok = false;
+        }
     }
     if (!o.summary.empty()) {
         const game::RunStats& stats = game::RunStats::Get();
         engine::Json j;
         j["frames"] = s_times.frames;
+        j["seed"] = seed;
+        j["first_level_frame"] = stats.firstLevelFrame;
+        j["first_level_seconds"] = stats.firstLevelSeconds;
         j["frame_ms_mean"] = s_times.frames ? s_times.totalMs / static_cast<double>(s_times.frames) : 0.0;
         j["frame_ms_max"] = s_times.maxMs;
         j["cuts"] = stats.cuts;
         j["kills"] = stats.kills;
         j["levels"] = engine::Json::array();
         for (auto& l : stats.levels) j["levels"].push_back({{"index", l.index}, {"result", l.result}});
-        if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n"))
+        if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n")) {
             engine::LogError("No summary written to {0}", o.summary);
+            ok = false;
+        }
     }
     s_frameConnection.Disconnect();
+    return ok;
 }
 
 }  // namespace app

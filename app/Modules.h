@@ -1,13 +1,22 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "app/CommandLine.h"
+#include "app/InputScript.h"
 #include "engine/core/Runtime.h"
 
 namespace app {
 
-/// Adds the window/renderer, input, audio, tweening and services modules chosen by the command line.
-/// False (with a log line) when a required back end cannot start.
-bool InstallModules(engine::Runtime& runtime, const Options& options);
-/// After the last frame: screenshot, run summary, input recording.
-void FinishRun(engine::Runtime& runtime, const Options& options);
+/// Reads the scene list (scenes/scenes.json) into the build list; false with a log line when it is missing.
+bool LoadBuildList(engine::SceneManager& scenes);
+/// Adds the window/renderer, input, audio, tweening and services modules chosen by the command line, the
+/// replay of `replay` (when the options name one) and the recording (which notes `seed` in its header).
+/// False (with a log line) when a required back end cannot start or the recording cannot be written.
+bool InstallModules(engine::Runtime& runtime, const Options& options, uint64_t seed,
+                    std::vector<InputEvent> replay);
+/// After the last frame: screenshot and run summary. False (with a log line per file) when one of them
+/// could not be written.
+bool FinishRun(engine::Runtime& runtime, const Options& options, uint64_t seed);
 
 }  // namespace app

@@ -1,4 +1,5 @@
 // The game's executable: command line, content roots, back ends, then the boot scene (or --scene).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,9 +8,11 @@
 
 #include "app/CommandLine.h"
 #include "app/Modules.h"
+#include "app/Process.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
@@ -24,26 +27,63 @@ static std::vector<fs::path> ContentRoots(const app::Options& o) {
     return roots;
 }
 
-static bool LoadBuildList(engine::SceneManager& scenes) {
-    engine::Json j;
-    engine::LoadContext ctx("scenes/scenes");
-    if (!engine::Assets::ReadJson("scenes/scenes", j, ctx) || !j.contains("scenes") ||
-        !j["scenes"].is_array()) {
-        ctx.LogErrors();
-        engine::LogError("No scene list (scenes/scenes.json) in the content folder");
-        return false;
-    }
-    std::vector<std::string> ids;
-    for (auto& s : j["scenes"])
-        if (s.is_string()) ids.push_back(s.get<std::string>());
-    scenes.SetBuildList(std::move(ids));
-    return true;
+namespace {
+
+constexpr int kBadArguments = 2;
+
+int BadArgument(const std::string& why) {
+    std::fprintf(stderr, "sliceway: %s\n", why.c_str());
+    return kBadArguments;
 }
 
+// The checks of the command line that need the file system.
+int CheckPaths(const app::Options& o) {
+    std::error_code ec;
+    if (!o.contentDir.empty() && !fs::is_directory(o.contentDir, ec))
+        return BadArgument(engine::Format("--content {0}: no such folder", o.contentDir));
+    if (!o.dataDir.empty() && fs::exists(o.dataDir, ec) && !fs::is_directory(o.dataDir, ec))
+        return BadArgument(engine::Format("--data {0}: not a folder", o.dataDir));
+    if (!o.replay.empty() && !fs::is_regular_file(o.replay, ec))
+        return BadArgument(engine::Format("--replay {0}: no such file", o.replay));
+    if (!o.adsSettings.empty() && !fs::is_regular_file(o.adsSettings, ec))
+        return BadArgument(engine::Format("--ads {0}: no such file", o.adsSettings));
+    // A folder holding remote_config.json is allowed too.
+    if (!o.remoteConfig.empty() && !fs::exists(o.remoteConfig, ec))
+        return BadArgument(engine::Format("--remote-config {0}: no such file or folder", o.remoteConfig));
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    app::InstallQuitSignals();
     auto parsed = app::ParseCommandLine(argc, argv);
-    if (!parsed) return 2;
-    app::Options opts = *parsed;
+    if (parsed.action == app::ParsedCommandLine::Action::Help) {
+        std::fputs(app::Usage(), stdout);
+        return 0;
+    }
+    if (parsed.action == app::ParsedCommandLine::Action::Error) {
+        std::fprintf(stderr, "sliceway: %s\n%s", parsed.error.c_str(), app::Usage());
+        return kBadArguments;
+    }
+    app::Options opts = parsed.options;
+    if (int bad = CheckPaths(opts)) return bad;
+
+    app::InputScript replay;
+    if (!opts.replay.empty()) {
+        auto text = engine::ReadFile(opts.replay);
+        if (!text) return BadArgument(engine::Format("--replay {0}: cannot be read", opts.replay));
+        std::string error;
+        auto script = app::ParseInputScript(*text, error);
+        if (!script) {
+            engine::LogError("{0}: {1}", opts.replay, error);
+            return 1;
+        }
+        replay = std::move(*script);
+    }
+    uint64_t clockSeed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    uint64_t seed = app::ChooseSeed(opts, replay.seed, clockSeed);
+    engine::Random::Seed(seed);
     // Without a window there is nobody to hear sound either; keep the mixer silent and quiet.
     if (opts.headless || opts.offscreen || opts.checkContent) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
@@ -57,21 +97,31 @@ int main(int argc, char** argv) {
         return errors.empty() ? 0 : 1;
     }
 
+    engine::LogInfo("Random seed {0}", seed);
+    // Two instances on one folder would overwrite each other's save and preferences.
+    app::DataFolderLock lock;
+    if (std::string error; !lock.Acquire(engine::DataFolder::Path(), error)) {
+        std::fprintf(stderr, "sliceway: %s\n", error.c_str());
+        return 1;
+    }
+
     int code = 0;
     {
         engine::RuntimeOptions ro;
         // Headless and offscreen runs step a fixed 1/60 s per frame: frames, not the machine, set the pace.
         if (opts.headless || opts.offscreen) ro.fixedFrameDelta = 1.0 / 60.0;
         engine::Runtime runtime(ro);
-        if (!app::InstallModules(runtime, opts)) return 1;
+        runtime.AddModule(std::make_unique<app::QuitOnSignalModule>());
+        if (!app::InstallModules(runtime, opts, seed, std::move(replay.events))) return 1;
 
-        if (!LoadBuildList(runtime.Scenes())) return 1;
+        if (!app::LoadBuildList(runtime.Scenes())) return 1;
         bool started =
             opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
-        if (!started) return 1;
+        // An unknown --scene is a bad argument; a missing boot scene is broken content.
+        if (!started) return opts.scene.empty() ? 1 : kBadArguments;
 
         code = runtime.Run(opts.frames);
-        app::FinishRun(runtime, opts);
+        if (!app::FinishRun(runtime, opts, seed) && code == 0) code = 1;
         engine::Preferences::Flush();
     }
     engine::Audio::Close();

@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <cmath>
+
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -9,6 +11,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
 #include "game/remote/GameABTest.h"
+#include "game/stats/RunStats.h"
 #include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
 
@@ -91,6 +94,8 @@ void GameManager::OnCreate() {
     m_saveDataManager.Create();
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
+    // Written at once, so the next launch finds a record and is not counted as another new install.
+    if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();
     engine::services::AnalyticsHost::Start(isNewInstall);
     SceneContents();
@@ -101,10 +106,38 @@ void GameManager::OnCreate() {
     GameRemoteVarTargets targets;
     targets.level_funnel = &m_data.m_remoteVars.level_funnel;
     ab->Create(targets);
+    // A deadline that is not a positive number would wait forever or never; neither helps the player.
+    float deadline = m_data.m_startGateDeadline;
+    if (!std::isfinite(deadline) || deadline < 0) {
+        engine::LogError("m_startGateDeadline {0} is not a number of seconds; using 5", deadline);
+        m_data.m_startGateDeadline = deadline = 5.0f;
+    }
+    ab->m_readyDeadline = std::max(deadline, 1e-6f);
+    m_startGateBegan = engine::Time::RealtimeSinceStartup();
+    m_gameplayStartConnection = LevelManager::OnGameplayStart().Connect([this] { OnGameplayStarted(); });
+}
+
+bool GameManager::StartGateOpen() {
+    // The remote variables give up on the service by themselves at the same deadline, with cached values.
+    if (!m_remoteVariablesReceived) return false;
+    if (m_adSdkInitialized) return true;
+    double waited = engine::Time::RealtimeSinceStartup() - m_startGateBegan;
+    if (waited < m_data.m_startGateDeadline) return false;
+    engine::LogWarning("Advertising SDK not initialised after {0} s; starting without advertisements",
+                       m_data.m_startGateDeadline);
+    return true;
+}
+
+void GameManager::OnGameplayStarted() {
+    auto& save = m_saveDataManager.Data();
+    save.m_gameplayStartCount += 1;
+    save.m_lastStartedLevelIndex = SceneContents().CurrentSceneIndex();
+    m_saveDataManager.Save();
 }
 
 void GameManager::OnDestroy() {
     if (!m_isPrimary) return;
+    m_gameplayStartConnection.Disconnect();
     for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
     if (s_instance.Get() == this) s_instance.Reset();
     if (auto* audio = AudioManager::Instance()) audio->Init(nullptr);
@@ -125,7 +158,7 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnUpdate() {
-    if (m_remoteVariablesReceived && m_adSdkInitialized && !m_isCreated) Create();
+    if (!m_isCreated && StartGateOpen()) Create();
     // The consent flow is not part of the game yet: advertising may load from the start.
     kit::AdManager& ads = Ads();
     ads.AllowLoadingAds();
@@ -166,6 +199,9 @@ void GameManager::Create() {
         scm.Init(save.m_levelIndex, false);
     }
     if (auto* cam = m_cameraStartup.Get()) cam->SetActive(false);
+    RunStats& stats = RunStats::Get();
+    stats.firstLevelFrame = engine::Time::FrameCount();
+    stats.firstLevelSeconds = engine::Time::RealtimeSinceStartup();
 }
 
 void GameManager::EnterPremiumLevelWithoutLoad(int i) {

@@ -1,12 +1,15 @@
 #pragma once
 // The one long-lived component of the main scene: keeps the configuration and the save record, drains the
-// event bus each frame, builds the first level once the remote variables and the ad SDK are ready, and does
-// the bookkeeping of every level's outcome.
+// event bus each frame, builds the first level once the remote variables and the ad SDK are ready (or the
+// configuration's start deadline has passed: a missing network must not keep the player from playing), and
+// does the bookkeeping of every level's outcome. The save record is written on a new install's first start,
+// at every gameplay start and after every level won.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/content/Template.h"
+#include "engine/core/Signal.h"
 #include "game/config/GameManagerData.h"
 #include "game/save/SaveDataManager.h"
 #include "kit/content/SceneContentManager.h"
@@ -86,9 +89,14 @@ class GameManager : public engine::Component, public kit::IEventListener {
 
   private:
     void Create();
+    /// Both start conditions hold, or the deadline has passed (logged once).
+    bool StartGateOpen();
+    void OnGameplayStarted();
     void OnLevelCompleted(int levelIndex);
     const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();
     bool m_isPrimary = false;
+    double m_startGateBegan = 0;  // real time of creation
+    engine::Connection m_gameplayStartConnection;
 };
 
 }  // namespace game

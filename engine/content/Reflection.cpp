@@ -1,6 +1,10 @@
 #include "engine/content/Reflection.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "engine/content/Assets.h"
@@ -23,6 +27,15 @@ Registry& R() {
 std::string_view UnqualifiedName(std::string_view q) {
     size_t pos = q.rfind("::");
     return pos == std::string_view::npos ? q : q.substr(pos + 2);
+}
+
+std::string ReadableTypeName(const std::type_info& type) {
+    if (const TypeInfo* t = TypeRegistry::Find(std::type_index(type))) return t->name;
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    if (status != 0 || !demangled) return type.name();
+    return std::string(UnqualifiedName(demangled.get()));
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

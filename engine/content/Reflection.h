@@ -89,6 +89,9 @@ class TypeRegistry {
 };
 
 std::string_view UnqualifiedName(std::string_view qualified);
+/// The name a person reads in a message: the registered name, else the demangled class name without its
+/// namespace ("SaveData", not "N4game8SaveDataE").
+std::string ReadableTypeName(const std::type_info& type);
 
 // ---------------------------------------------------------------------------------------------------------
 // Codecs: how one C++ type reads from and writes to JSON and copies into a clone.
@@ -313,7 +316,7 @@ struct FieldCodec<T, std::enable_if_t<Reflected<T> && !std::is_base_of_v<Compone
     static const TypeInfo& Info() {
         static TypeInfo info = [] {
             TypeInfo i;
-            i.name = typeid(T).name();
+            i.name = ReadableTypeName(typeid(T));
             detail::ReflectInto<T>(i);
             return i;
         }();

@@ -16,7 +16,7 @@ Scene* Component::GetScene() const {
 
 std::string Component::TypeName() const {
     const TypeInfo* t = m_type ? m_type : TypeRegistry::Find(std::type_index(typeid(*this)));
-    return t ? t->name : std::string(UnqualifiedName(typeid(*this).name()));
+    return t ? t->name : ReadableTypeName(typeid(*this));
 }
 
 bool Component::IsActiveAndEnabled() const {

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace engine {
 namespace {
+LogLevel InitialEcho() {
+    const char* env = std::getenv("SLICEWAY_LOG");
+    return env && std::string_view(env) == "debug" ? LogLevel::Debug : LogLevel::Info;
+}
 struct LogState {
     std::mutex mutex;
-    LogLevel echo = LogLevel::Info;
+    LogLevel echo = InitialEcho();
     int nextSink = 1;
     std::map<int, std::vector<LogLine>> captures;
 };
@@ -24,6 +30,12 @@ void SetLogEchoLevel(LogLevel level) {
     State().echo = level;
 }
 
+bool LogDebugEnabled() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.echo == LogLevel::Debug || !s.captures.empty();
+}
+
 void LogMessage(LogLevel level, const std::string& message) {
     LogState& s = State();
     std::lock_guard lock(s.mutex);
@@ -31,6 +43,7 @@ void LogMessage(LogLevel level, const std::string& message) {
     if (level >= s.echo) {
         const char* tag = level == LogLevel::Error     ? "error: "
                           : level == LogLevel::Warning ? "warning: "
+                          : level == LogLevel::Debug   ? "debug: "
                                                        : "";
         std::fprintf(stderr, "%s%s\n", tag, message.c_str());
     }

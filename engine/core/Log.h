@@ -9,10 +9,18 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+/// Debug is for detail a developer asks for (SLICEWAY_LOG=debug); stderr shows Info and above by default.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 void LogMessage(LogLevel level, const std::string& message);
+/// True while stderr echoes Debug or a capture is attached.
+bool LogDebugEnabled();
 
+template <class... A>
+void LogDebug(std::string_view format, const A&... args) {
+    if (!LogDebugEnabled()) return;  // detail is not even formatted unless someone listens
+    LogMessage(LogLevel::Debug, Format(format, args...));
+}
 template <class... A>
 void LogInfo(std::string_view format, const A&... args) {
     LogMessage(LogLevel::Info, Format(format, args...));

@@ -68,7 +68,8 @@ void Haptics::Play(HapticKind kind) {
     if (kind == HapticKind::None) return;
     HapticPattern pattern = PatternFor(kind);
     if (auto& backend = CurrentBackend(); backend && backend(kind, pattern)) return;
-    LogInfo("Haptic {0}", HapticKindName(kind));
+    // Without a device a haptic is only a trace: one per cut would drown the log.
+    LogDebug("Haptic {0}", HapticKindName(kind));
 }
 
 void Haptics::Play(int32_t kind) {

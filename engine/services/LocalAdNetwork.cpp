@@ -37,6 +37,7 @@ void LocalAdNetwork::Schedule(double delay, std::function<void()> run) {
 }
 
 void LocalAdNetwork::SetSdkKey(const std::string& key) {
+    if (key == m_sdkKey) return;  // started at launch, then again by the ad manager
     m_sdkKey = key;
     LogInfo("Advertising network: SDK key {0}", MaskSecret(key));
 }

@@ -54,6 +54,7 @@ void GameManagerData::Reflect(engine::TypeBuilder<GameManagerData>& t) {
         .Field("m_iosAdIdRV", &GameManagerData::m_iosAdIdRV)
         .Field("m_iosAdIdBanner", &GameManagerData::m_iosAdIdBanner)
         .Field("m_adSdkKey", &GameManagerData::m_adSdkKey)
+        .Field("m_startGateDeadline", &GameManagerData::m_startGateDeadline)
         .Field("m_winScreenDelay", &GameManagerData::m_winScreenDelay)
         .Field("m_loseScreenDelay", &GameManagerData::m_loseScreenDelay)
         .Field("m_winDelayInBossLevels", &GameManagerData::m_winDelayInBossLevels)

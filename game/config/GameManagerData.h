@@ -105,6 +105,9 @@ struct GameManagerData {
     std::string m_iosAdIdInterstitial, m_iosAdIdRV, m_iosAdIdBanner;
     /// The advertising SDK key; configuration, never logged in full.
     std::string m_adSdkKey;
+    /// Real seconds the first level waits for the remote variables and the advertising SDK; past it the
+    /// level is built with cached or default values and without advertisements (they join when ready).
+    float m_startGateDeadline = 5;
     float m_winScreenDelay = 0;
     float m_loseScreenDelay = 1;
     float m_winDelayInBossLevels = 2;

@@ -1,5 +1,6 @@
 #pragma once
 // Counters for the run summary (--summary): what was cut and killed, and every level played.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct RunStats {
     int cuts = 0;   ///< objects cut in two
     int kills = 0;  ///< enemies killed
     std::vector<LevelRecord> levels;
+    /// Frame and engine-clock seconds at which the first level was built; -1 before.
+    int64_t firstLevelFrame = -1;
+    double firstLevelSeconds = -1;
 
     static RunStats& Get() {
         static RunStats s;

@@ -167,6 +167,8 @@ void AdManager::CreateOnStart(const std::vector<std::string>& adUnitIds,
         return;
     }
 
+    // An SDK started at launch may be ready already; its initialised callback has gone by then.
+    bool initializedBefore = m_sdk->IsInitialized();
     // Initialised callback and slot callbacks arrive through the one listener.
     m_sdk->AddListener(this);
     m_listening = true;
@@ -183,6 +185,7 @@ void AdManager::CreateOnStart(const std::vector<std::string>& adUnitIds,
     m_ads.reserve(count);
     for (size_t i = 0; i < count; ++i)
         m_ads.emplace_back(*this, static_cast<int32_t>(i), m_adUnitIds[i], adIsRewarded[i]);
+    if (initializedBefore) OnSdkInitialized(m_sdk->Configuration());
 }
 
 AdManager::AdObject* AdManager::Slot(int32_t adId) {

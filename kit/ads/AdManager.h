@@ -98,7 +98,8 @@ class AdManager : public engine::Component, private engine::services::AdSdkListe
 
     /// Once, from the game manager's first frame: slot i gets adUnitIds[i] and adIsRewarded[i]. With no
     /// SDK key (or no SDK at all) it logs the error and still sends AdSdkInitEvent with a default
-    /// configuration, so the game starts without advertisements instead of waiting for them.
+    /// configuration, so the game starts without advertisements instead of waiting for them. An SDK that
+    /// was initialised before (started at launch) sends AdSdkInitEvent at once.
     void CreateOnStart(const std::vector<std::string>& adUnitIds, const std::vector<bool>& adIsRewarded);
     /// Consent is settled: loading and showing may begin.
     void AllowLoadingAds() { m_loadingAdsAllowed = true; }

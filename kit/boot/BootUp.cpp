@@ -33,8 +33,9 @@ void BootUp::OnUpdate() {
         if (m_smooth) fill *= m_loadingTimer.Progress();
         bar->SetFillAmount(std::clamp(fill, 0.0f, 1.0f));
     }
-    // A background load reports 0.9 once everything is read and only activation is left.
-    if (m_asyncOperation->Progress() >= 0.9f && (!m_smooth || m_loadingTimer.Progress() >= 1.0f || !bar)) {
+    // A background load reports 0.9 once everything is read and only activation is left. The smoothing
+    // only paces the bar while the load runs: holding a finished load back would make every launch wait.
+    if (m_asyncOperation->Progress() >= 0.9f) {
         m_asyncOperation->allowSceneActivation = true;
         if (bar) bar->SetFillAmount(1.0f);
     }

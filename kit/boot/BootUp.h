@@ -1,5 +1,7 @@
 #pragma once
-// The boot scene's loader: waits, then loads the main scene in the background behind a loading bar.
+// The boot scene's loader: waits, then loads the main scene in the background behind a loading bar. The
+// bar fills with the load (eased over m_maxSmoothLoadingTime when m_smooth) and the main scene activates as
+// soon as the load is done.
 #include <memory>
 
 #include "engine/content/Reflection.h"

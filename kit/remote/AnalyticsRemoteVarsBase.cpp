@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Preferences.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
@@ -87,6 +88,7 @@ void AnalyticsRemoteVarsBase::MapValue(std::string_view key, int32_t& target) {
         engine::Preferences::SetInt(CacheKey(key), target);
         label = kFromServer;
     }
+    ++(label == kFromServer ? m_fromServer : m_fromCache);
     DebugLogString += "\n" + std::string(label) + std::string(key) + " : " + std::to_string(target);
 }
 
@@ -101,12 +103,14 @@ void AnalyticsRemoteVarsBase::MapValue(std::string_view key, float& target) {
         engine::Preferences::SetFloat(CacheKey(key), target);
         label = kFromServer;
     }
+    ++(label == kFromServer ? m_fromServer : m_fromCache);
     DebugLogString += "\n" + std::string(label) + std::string(key) + " : " + FloatText(target);
 }
 
 void AnalyticsRemoteVarsBase::MapStringValue(std::string_view key, std::string& target) {
     if (!IsSourceStringValid(key)) return;
     target = ServerValue(key);
+    ++m_fromServer;
     DebugLogString += "\n" + std::string(kFromServer) + std::string(key) +
                       (target.empty() ? std::string(" : <empty string>") : " : " + target);
 }
@@ -123,13 +127,21 @@ void AnalyticsRemoteVarsBase::OnUpdate() {
         if (!m_warnedNoSource) engine::LogError("No remote configuration service; applying cached values");
         m_warnedNoSource = true;
     } else if (!source->IsReady()) {
-        return;
+        double now = engine::Time::RealtimeSinceStartup();
+        if (m_waitStarted < 0) m_waitStarted = now;
+        if (m_readyDeadline <= 0 || now - m_waitStarted < m_readyDeadline) return;
+        engine::LogWarning("Remote configuration not ready after {0} s; applying cached or default values",
+                           m_readyDeadline);
     }
     m_variablesApplied = true;
     DebugLogString.clear();
+    m_fromServer = m_fromCache = 0;
     ApplyValues();
     engine::Preferences::Flush();
-    engine::LogInfo("Remote variables applied:{0}", DebugLogString);
+    // One line for the decision; the value of every key only when asked for.
+    engine::LogInfo("Remote variables applied: {0} from the server, {1} cached or default", m_fromServer,
+                    m_fromCache);
+    engine::LogDebug("Remote variables:{0}", DebugLogString);
     ShowDebugString(DebugLogString);
     EventManager::Queue<Event_ABTestVariablesApplied>();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Remote variables: waits until the remote configuration is ready, lets the subclass map keys onto its
 // fields, caches every number in the preferences under "max" + key so the last known value is used when
-// the server sends nothing, and then queues Event_ABTestVariablesApplied, once per run.
+// the server sends nothing, and then queues Event_ABTestVariablesApplied, once per run. With a deadline,
+// a configuration that is still not ready by then is given up on: the cached or default values apply.
 //
 // Numbers parse the same in every locale: "1.5" is one and a half whatever the user's number format.
 #include <cstdint>
@@ -26,6 +27,8 @@ class AnalyticsRemoteVarsBase : public engine::Component {
     /// One line per mapped key, built while mapping.
     std::string DebugLogString;
     bool m_variablesApplied = false;
+    /// Real seconds from the first frame to wait for the configuration; 0 or less waits as long as it takes.
+    float m_readyDeadline = 0;
 
     /// Reads this source instead of the installed remote configuration (tests); before the first frame.
     void UseSource(const engine::services::RemoteConfigSource* source) { m_source = source; }
@@ -60,6 +63,8 @@ class AnalyticsRemoteVarsBase : public engine::Component {
 
     const engine::services::RemoteConfigSource* m_source = nullptr;  // outlives the component
     bool m_warnedNoSource = false;
+    double m_waitStarted = -1;  // real time of the first frame
+    int m_fromServer = 0, m_fromCache = 0;
 };
 
 }  // namespace kit

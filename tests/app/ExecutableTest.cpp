@@ -1,7 +1,12 @@
 // Runs the real executable.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -9,6 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/Process.h"
+#include "engine/content/Json.h"
 #include "engine/platform/DataFolder.h"
 
 namespace {
@@ -120,6 +128,292 @@ TEST(Executable, BadReplayFileIsRefusedWithItsLine) {
     auto r = RunGame("--headless --data " + data + " --frames 10 --replay " + script);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "w");
+    ASSERT_TRUE(f) << path;
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+TEST(Executable, BadArgumentsAndFailedOutputAreErrors) {
+    std::string data = TempDir("errors");
+    WriteText(data + "/unknown_key.txt", "10 key NoSuchKey down\n");
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"--check-content --content " + data + "/missing", 2,
+         "--content " + data + "/missing: no such folder"},
+        {"--headless --frames 5 --replay " + data, 2, "--replay " + data + ": no such file"},
+        {"--headless --frames 5 --data " + data + "/unknown_key.txt", 2, "not a folder"},
+        {"--headless --frames 5 --data " + data + " --ads " + data + "/missing.json", 2,
+         "--ads " + data + "/missing.json: no such file"},
+        {"--headless --frames 5 --data " + data + " --remote-config " + data + "/missing.json", 2,
+         "--remote-config " + data + "/missing.json: no such file or folder"},
+        {"--headless --frames 5 --data " + data + " --replay " + data + "/unknown_key.txt", 1,
+         "line 1: unknown key \"NoSuchKey\""},
+        {"--headless --size 1280x720abc", 2, "each side from 16 to 16384 pixels"},
+        {"--headless --frames 5 --data " + data + " --scene no-such-scene", 2,
+         "No scene named \"no-such-scene\""},
+        {"--headless --frames 99999999999999999999", 2, "--frames needs a whole number"},
+        {"--headless --data \"\"", 2, "--data needs a folder"},
+        // A folder cannot be made below a file.
+        {"--headless --frames 5 --data " + data + " --summary " + data + "/unknown_key.txt/summary.json", 1,
+         "No summary written to " + data + "/unknown_key.txt/summary.json"},
+        {"--offscreen --size 64x64 --frames 5 --data " + data + " --screenshot " + data +
+             "/unknown_key.txt/a.png",
+         1, "No screenshot written to " + data + "/unknown_key.txt/a.png"},
+    };
+    for (const Case& c : cases) {
+        auto r = RunGame(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// Pixels and counters of a run, after the replay has cut targets and their halves are in flight.
+struct RunOutcome {
+    engine::Json summary;
+    std::string pixels;
+};
+
+RunOutcome ReplayRun(const std::string& name, const std::string& extra = "") {
+    std::string data = TempDir(name.c_str());
+    std::string args = "--offscreen --size 640x360 --frames 600 --data " + data + " --replay " +
+                       SLICEWAY_TEST_FIXTURES + "/app/fixtures/swipes.txt --summary " + data +
+                       "/summary.json --screenshot " + data + "/last.png " + extra;
+    auto r = RunGame(args);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    RunOutcome out;
+    out.summary = engine::Json::parse(ReadAll(data + "/summary.json"), nullptr, false);
+    // Frame times are the machine's; everything else must repeat.
+    if (out.summary.is_object()) {
+        out.summary.erase("frame_ms_mean");
+        out.summary.erase("frame_ms_max");
+    }
+    out.pixels = ReadAll(data + "/last.png");
+    return out;
+}
+
+TEST(Executable, ReplayRepeatsToTheCutAndThePixel) {
+    RunOutcome first = ReplayRun("repeat0");
+    ASSERT_TRUE(first.summary.is_object());
+    EXPECT_GT(first.summary["cuts"].get<int>(), 5) << first.summary.dump();
+    EXPECT_EQ(first.summary["seed"], app::kFixedSeed) << "headless and offscreen runs use a fixed seed";
+    ASSERT_FALSE(first.pixels.empty());
+    for (int i = 1; i < 3; ++i) {
+        RunOutcome again = ReplayRun("repeat" + std::to_string(i));
+        EXPECT_EQ(again.summary, first.summary) << again.summary.dump();
+        EXPECT_TRUE(again.pixels == first.pixels) << "run " << i << " drew another last frame";
+    }
+    // The draws matter: another seed spins the halves otherwise.
+    RunOutcome other = ReplayRun("repeat_seed", "--seed 3");
+    EXPECT_EQ(other.summary["seed"], 3);
+    EXPECT_FALSE(other.pixels == first.pixels);
+}
+
+TEST(Executable, RecordingCarriesItsSeedAndItsReplayUsesIt) {
+    std::string data = TempDir("seeded");
+    std::string rec = data + "/rec.txt";
+    auto r = RunGame("--headless --frames 3 --seed 77 --data " + data + " --record " + rec);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(ReadAll(rec).find("\n# seed 77\n"), std::string::npos) << ReadAll(rec);
+    struct Case {
+        std::string extra;
+        uint64_t seed;
+    } cases[] = {{"", 77}, {"--seed 5", 5}};
+    for (const Case& c : cases) {
+        std::string summary = data + "/summary.json";
+        auto run = RunGame("--headless --frames 3 --data " + data + " --replay " + rec + " --summary " +
+                           summary + " " + c.extra);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        auto j = engine::Json::parse(ReadAll(summary), nullptr, false);
+        EXPECT_EQ(j["seed"], c.seed) << c.extra;
+    }
+}
+
+TEST(Executable, FirstLevelIsBuiltWithinTwoAndAHalfSecondsOfTheClock) {
+    std::string data = TempDir("boot");
+    auto r = RunGame("--headless --frames 200 --data " + data + " --summary " + data + "/summary.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto j = engine::Json::parse(ReadAll(data + "/summary.json"), nullptr, false);
+    EXPECT_GT(j["first_level_seconds"].get<double>(), 2.0) << "the authored boot wait stays";
+    EXPECT_LE(j["first_level_seconds"].get<double>(), 2.5) << j.dump();
+}
+
+TEST(Executable, AdNetworkThatNeverInitialisesDelaysTheFirstLevelOnlyToTheDeadline) {
+    std::string data = TempDir("init_never");
+    auto r = RunGame("--headless --ads-mode init_never --frames 600 --data " + data + " --summary " + data +
+                     "/summary.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto j = engine::Json::parse(ReadAll(data + "/summary.json"), nullptr, false);
+    double built = j["first_level_seconds"].get<double>();
+    // The game manager starts with the main scene, about 2.1 s in; the deadline is 5 s from there.
+    EXPECT_GT(built, 7.0) << j.dump();
+    EXPECT_LT(built, 7.3) << j.dump();
+    EXPECT_EQ(Count(r.output, "Advertising SDK not initialised after 5 s; starting without advertisements"),
+              1)
+        << r.output;
+}
+
+TEST(Executable, AdvertisementsJoinALevelThatStartedWithoutThem) {
+    std::string data = TempDir("ads_late");
+    WriteText(data + "/ads.json", "{\"init_delay\": 8}");
+    auto r = RunGame("--headless --frames 720 --data " + data + " --ads " + data + "/ads.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    size_t started = r.output.find("starting without advertisements");
+    size_t initialised = r.output.find("Advertising network: initialised");
+    ASSERT_NE(started, std::string::npos) << r.output;
+    ASSERT_NE(initialised, std::string::npos) << r.output;
+    EXPECT_LT(started, initialised);
+    EXPECT_EQ(r.output.find("error:"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+/// A game started in the background with its output in a file, for what needs a live process.
+class BackgroundGame {
+  public:
+    BackgroundGame(const std::vector<std::string>& args, const std::string& outputFile) {
+        std::vector<std::string> all{std::getenv("SLICEWAY_EXE")};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        if (posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~BackgroundGame() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_pid > 0; }
+    void Signal(int signal) { kill(m_pid, signal); }
+    /// Exit code once it has ended, -1 when it did not end by itself within `seconds`.
+    int Wait(double seconds) {
+        for (int i = 0; i < seconds * 100; ++i) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+/// True once some process holds the data folder's lock.
+bool WaitUntilLocked(const std::string& data, double seconds) {
+    std::string file = data + "/" + app::DataFolderLock::kFileName;
+    for (int i = 0; i < seconds * 100; ++i, usleep(10000)) {
+        int fd = open(file.c_str(), O_RDWR);
+        if (fd < 0) continue;
+        bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        if (held) return true;
+    }
+    return false;
+}
+
+TEST(Executable, TerminationSignalsQuitEveryModeAndWriteTheSummary) {
+    struct Case {
+        const char* mode;
+        int signal;
+    } cases[] = {{"--headless", SIGTERM}, {"--headless", SIGINT}, {"--offscreen", SIGTERM}};
+    for (const Case& c : cases) {
+        std::string data = TempDir("signal");
+        BackgroundGame game({c.mode, "--size", "64x64", "--data", data, "--summary", data + "/summary.json"},
+                            data + "/out.txt");
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(WaitUntilLocked(data, 10)) << ReadAll(data + "/out.txt");
+        usleep(200000);  // some frames
+        game.Signal(c.signal);
+        EXPECT_EQ(game.Wait(10), 0) << c.mode << " " << c.signal << "\n" << ReadAll(data + "/out.txt");
+        EXPECT_NE(ReadAll(data + "/summary.json").find("\"frames\""), std::string::npos) << c.mode;
+    }
+}
+
+TEST(Executable, SecondInstanceOnOneDataFolderIsRefused) {
+    std::string data = TempDir("lock");
+    BackgroundGame first({"--headless", "--data", data}, data + "/first.txt");
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitUntilLocked(data, 10)) << ReadAll(data + "/first.txt");
+    auto second = RunGame("--headless --frames 5 --data " + data);
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    EXPECT_NE(second.output.find("another Sliceway is already running on the data folder " + data),
+              std::string::npos)
+        << second.output;
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(10), 0);
+    EXPECT_EQ(RunGame("--headless --frames 5 --data " + data).exitCode, 0)
+        << "the lock goes with its process";
+}
+
+int SavedInt(const std::string& dataDir, const std::string& field) {
+    std::string text = ReadAll(std::filesystem::path(dataDir) / "Sliceway.dat");
+    auto pos = text.find("\"" + field + "\":");
+    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + field.size() + 3);
+}
+
+TEST(Executable, FirstStartAndGameplayStartAreSaved) {
+    std::string data = TempDir("first_start");
+    // The game manager exists from about frame 125; the level and its gameplay start a few frames later.
+    auto r = RunGame("--headless --frames 126 --data " + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SavedInt(data, "m_gameplayStartCount"), 0) << "saved before any level was played";
+    r = RunGame("--headless --frames 200 --data " + data);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(SavedInt(data, "m_gameplayStartCount"), 1);
+    std::string starts = ReadAll(data + "/starts.jsonl");
+    EXPECT_EQ(Count(starts, "\"new_install\":true"), 1) << starts;
+    EXPECT_EQ(Count(starts, "\"new_install\":false"), 1) << starts;
+}
+
+TEST(Executable, LogHasOneLinePerDecisionAndReadableNames) {
+    std::string data = TempDir("log");
+    WriteText(data + "/Sliceway.dat", "{\"m_version\": 1.2, \"m_noSuchField\": 3}");
+    std::string summary = data + "/summary.json";
+    auto r = RunGame("--headless --size 640x360 --frames 600 --data " + data + " --replay " +
+                     SLICEWAY_TEST_FIXTURES + "/app/fixtures/swipes.txt --summary " + summary);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_GT(engine::Json::parse(ReadAll(summary), nullptr, false)["cuts"].get<int>(), 5);
+    EXPECT_EQ(Count(r.output, "Haptic"), 0) << "a haptic without a device is a debug trace";
+    EXPECT_EQ(Count(r.output, "fromCache"), 0);
+    EXPECT_EQ(Count(r.output, "Remote variables applied"), 1) << r.output;
+    EXPECT_NE(r.output.find("unknown field \"m_noSuchField\" of SaveData"), std::string::npos) << r.output;
+
+    // The detail is there when asked for.
+    setenv("SLICEWAY_LOG", "debug", 1);
+    auto detailed = RunGame("--headless --size 640x360 --frames 600 --data " + TempDir("log_debug") +
+                            " --replay " + SLICEWAY_TEST_FIXTURES + "/app/fixtures/swipes.txt");
+    unsetenv("SLICEWAY_LOG");
+    EXPECT_GT(Count(detailed.output, "debug: Haptic MediumImpact"), 5) << detailed.output;
+    EXPECT_EQ(Count(detailed.output, "fromCache"), 11) << detailed.output;
 }
 
 }  // namespace

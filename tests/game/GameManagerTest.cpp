@@ -75,6 +75,29 @@ TEST_F(GameManagerTest, FirstLevelWaitsForBothStartEvents) {
     EXPECT_EQ(gm.SceneContents().CurrentSceneIndex(), 0);
 }
 
+TEST_F(GameManagerTest, PastTheStartDeadlineTheLevelIsBuiltWithoutAdvertisements) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    engine::services::ServiceOptions so;
+    so.adsModes = "init_never";
+    so.openUrls = false;
+    ASSERT_TRUE(engine::services::Install(rt, so));
+    GameManager& gm = Boot(rt);
+    gm.m_data.m_startGateDeadline = 1.5f;
+    LogCapture log;
+    while (Time::RealtimeSinceStartup() < 1.4) rt.Step();
+    EXPECT_EQ(gm.SceneContents().CurrentScene(), nullptr);
+    while (Time::RealtimeSinceStartup() < 1.6) rt.Step();
+    ASSERT_NE(gm.SceneContents().CurrentScene(), nullptr);
+    EXPECT_FALSE(gm.m_adSdkInitialized);
+    EXPECT_EQ(log.Count("starting without advertisements"), 1);
+    GameObject* level = gm.SceneContents().CurrentScene();
+    kit::EventManager::ProcessEventNow(kit::AdSdkInitEvent{});
+    for (int i = 0; i < 5; ++i) rt.Step();
+    EXPECT_TRUE(gm.m_adSdkInitialized);
+    EXPECT_EQ(gm.SceneContents().CurrentScene(), level) << "a late SDK does not rebuild the level";
+    EXPECT_EQ(log.Count("starting without advertisements"), 1);
+}
+
 TEST_F(GameManagerTest, WinBookkeepingWrapsAndIsSaved) {
     Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
     GameManager& gm = Boot(rt);

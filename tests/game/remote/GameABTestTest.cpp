@@ -138,6 +138,29 @@ TEST_F(GameABTestTest, AppliedEventIsQueuedOnceAndOnlyWhenReady) {
     EXPECT_NE(label.GetText().find("fromCache :  level_funnel : 0"), std::string::npos);
 }
 
+TEST_F(GameABTestTest, ServiceThatNeverAnswersGivesUpAtTheDeadlineWithCachedValues) {
+    engine::Preferences::SetInt("maxintertimer", 45);
+    StartGate gate;
+    FakeRemote silent;
+    silent.ready = false;
+    auto& ab = engine::GameObject::Create("ABTest").AddComponent<GameABTest>();
+    ab.UseSource(&silent);
+    ab.Create(targets);
+    ab.m_readyDeadline = 1.0f;
+    engine::LogCapture log;
+    Frames(50);  // 0.83 s
+    EXPECT_EQ(gate.applied, 0);
+    Frames(15);
+    EXPECT_EQ(gate.applied, 1);
+    EXPECT_EQ(pacing.interstitial_timer, 45) << "the cached value";
+    EXPECT_EQ(pacing.level_funnel, 0) << "the default";
+    EXPECT_EQ(log.Count("Remote configuration not ready after 1 s"), 1);
+    EXPECT_EQ(log.Count("Remote variables applied: 0 from the server, 11 cached or default"), 1);
+    silent.ready = true;
+    Frames(5);
+    EXPECT_EQ(gate.applied, 1) << "applied once per run, even when the service answers later";
+}
+
 TEST_F(GameABTestTest, BadKeysLeaveTheirTargetAlone) {
     class Probe : public kit::AnalyticsRemoteVarsBase {
       public:
