@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/core/Fixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -274,6 +276,32 @@ TEST_F(TimeScaleManagerTest, ArbiterGoneMidSlowMotionLeavesTheGameAtNormalSpeed)
     EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), kNormalInterval);
     TimeScaleManager::StartSlowMotion(false, 0);  // no arbiter: nothing
     EXPECT_EQ(TimeScaleManager::SlowMotionState(), TimerState::Disabled);
+}
+
+// The arbiter as the game authors it: each kind slows the game further than the one before, holds at its
+// deepest, and is back to normal speed about half a second after the request ends.
+TEST_F(TimeScaleManagerTest, AuthoredKindsSlowDownInTurnAndRecover) {
+    auto savedRoots = Assets::Roots();
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    TimeScaleManager::ResetState();
+    GameObject* authored = Instantiate(AssetRef<Template>("templates/time/time_scale_manager"));
+    ASSERT_TRUE(authored);
+    ASSERT_EQ(TimeScaleManager::Instance(), authored->GetComponent<TimeScaleManager>());
+    ASSERT_EQ(TimeScaleManager::Instance()->m_slowMotionTimeScaleCurves.size(), 3u);
+    float previous = 1.0f;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        std::vector<float> scales = Request(true, 90, kind);
+        float held = scales.back();
+        EXPECT_EQ(held, TimeScaleManager::Instance()->GetLowestCurveValue());
+        EXPECT_LT(held, previous);
+        EXPECT_GT(held, TimeScaleManager::kMinTimeScale);
+        previous = held;
+        int frames = FramesUntilNormal(120);
+        EXPECT_GE(frames, 20);
+        EXPECT_LE(frames, 40);
+    }
+    Assets::SetRoots(savedRoots);
 }
 
 }  // namespace
