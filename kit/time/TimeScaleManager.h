@@ -12,8 +12,10 @@
 // false) plays its curve once. Slow-motion progress runs on unscaled time, so it is independent of the scale
 // it sets. While paused, nothing of the slow motion advances.
 //
-// Every step also sets the physics step interval to time scale x the interval at normal speed, so physics
-// keeps the same number of steps per real second in slow motion and does not step at all while paused.
+// Every step, Pause and Unpause also set the physics step interval to time scale x the interval at normal
+// speed, so physics keeps the same number of steps per real second in slow motion and does not step while
+// paused. Unpause brings normal speed back whatever the slow motion is doing; a held one stays held (at
+// normal speed) until its request ends, then plays the rest of its curve.
 //
 // The state is static: it is shared by the whole program and survives level changes. The component holds the
 // authored curves; the first one created is the arbiter and later ones destroy their object. Main thread

@@ -215,6 +215,20 @@ TEST_F(TimeScaleManagerTest, NothingAdvancesWhilePausedAndTheCurveGoesOnAfterwar
     EXPECT_GT(counter.steps, 0);
 }
 
+TEST_F(TimeScaleManagerTest, UnpauseDuringAHeldSlowMotionRunsAtNormalSpeedUntilTheRequestEnds) {
+    Curves({Keys({{0, 1}, {0.5f, 0.2f}, {1, 1}})});
+    Request(true, 90);
+    TimeScaleManager::Pause();
+    Frames(3);
+    TimeScaleManager::Unpause();
+    EXPECT_EQ(Request(true, 30).back(), 1.0f);
+    EXPECT_EQ(TimeScaleManager::SlowMotionState(), TimerState::Paused);
+    std::vector<float> rest;
+    int frames = FramesUntilNormal(60, &rest);
+    EXPECT_LE(frames, 33);
+    EXPECT_LT(rest.front(), 0.3f);  // the rest of the curve, from its bottom
+}
+
 TEST_F(TimeScaleManagerTest, SlowMotionStartedWhilePausedKeepsTheGameFrozen) {
     Curves({Keys({{0, 0.5f}, {1, 0.5f}})});
     TimeScaleManager::Pause();
