@@ -1,0 +1,59 @@
+#include "game/time/SlowMotionEnabler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Transform.h"
+#include "game/GameManager.h"
+#include "game/config/GameManagerData.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(game::SlowMotionEnabler);
+
+namespace {
+engine::Vec3 Horizontal(engine::Vec3 v) {
+    return engine::SafeNormalize(engine::Vec3(v.x, 0.0f, v.z));
+}
+}  // namespace
+
+float SlowMotionEnabler::GetRange() const {
+    return GetRange(GameManager::Data().m_slowMotionMaxDistanceToObj);
+}
+
+float SlowMotionEnabler::GetRange(float defaultRange) const {
+    return m_range < engine::kFloatEpsilon ? defaultRange : m_range;
+}
+
+bool SlowMotionEnabler::IsNearAndFaced(engine::Vec3 playerPosition, engine::Vec3 cameraPosition,
+                                       engine::Vec3 cameraForward, float defaultRange,
+                                       float maxAngleDegrees) const {
+    engine::Vec3 position = GetTransform().Position();
+    engine::Vec3 toPlayer = playerPosition - position;
+    float range = GetRange(defaultRange);
+    if (glm::dot(toPlayer, toPlayer) >= range * range) return false;
+    engine::Vec3 toObject = Horizontal(position - cameraPosition);
+    engine::Vec3 forward = Horizontal(cameraForward);
+    float angle = 0.0f;
+    if (toObject != engine::Vec3(0) && forward != engine::Vec3(0))
+        angle = glm::degrees(std::acos(std::clamp(glm::dot(toObject, forward), -1.0f, 1.0f)));
+    return angle < maxAngleDegrees;
+}
+
+bool SlowMotionEnabler::FirstInPlayerRange(const engine::GameObject& root, engine::Vec3 playerPosition,
+                                           const engine::Transform* camera, const GameManagerData& data,
+                                           int32_t& index) {
+    if (!data.m_slowMotionNearObjsEnabled || !camera) return false;
+    engine::Vec3 cameraPosition = camera->Position(), cameraForward = camera->Forward();
+    for (const SlowMotionEnabler* enabler : root.GetComponentsInChildren<SlowMotionEnabler>()) {
+        if (!enabler->Enabled()) continue;
+        if (enabler->IsNearAndFaced(playerPosition, cameraPosition, cameraForward,
+                                    data.m_slowMotionMaxDistanceToObj, data.m_slowMotionMaxAngleToObject)) {
+            index = static_cast<int32_t>(enabler->m_type);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace game
