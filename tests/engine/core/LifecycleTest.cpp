@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/engine/core/Fixture.h"
 
 ENGINE_REGISTER_COMPONENT(test::Recorder);
@@ -139,6 +143,61 @@ TEST_F(LifecycleTest, SceneCreationHooksAllRunBeforeAnyStart) {
     EXPECT_EQ(Take(), (Strings{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
     auto* b = scene().Find("B")->GetComponent<Recorder>();
     EXPECT_EQ(b->m_other.Get(), scene().Find("A"));
+}
+
+namespace {
+/// Serves one scene, "scenes/fake", whose file names the object to build; records where it was read.
+class FakeSceneLoader final : public SceneLoader {
+  public:
+    struct File final : SceneFile {
+        std::string objectName;
+    };
+    bool Exists(const std::string& id) const override { return id == "scenes/fake"; }
+    std::shared_ptr<const SceneFile> Read(const std::string& id) const override {
+        readOnWorker = std::this_thread::get_id() != mainThread;
+        auto file = std::make_shared<File>();
+        file->objectName = id == "scenes/fake" ? "FakeRoot" : "Other";
+        return file;
+    }
+    void Build(const SceneFile& file, Scene& scene) const override {
+        ++builds;
+        GameObject::Create(static_cast<const File&>(file).objectName, &scene);
+    }
+    std::thread::id mainThread = std::this_thread::get_id();
+    mutable std::atomic<bool> readOnWorker = false;
+    mutable int builds = 0;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, SceneFilesComeThroughTheRegisteredLoader) {
+    auto owned = std::make_unique<FakeSceneLoader>();
+    FakeSceneLoader& fake = *owned;
+    auto previous = SceneLoader::Register(std::move(owned));
+
+    ASSERT_TRUE(runtime.Scenes().LoadScene("fake"));  // a short name, found through the loader
+    EXPECT_FALSE(runtime.Scenes().LoadScene("missing"));
+    Frames(1);
+    EXPECT_EQ(fake.builds, 1);
+    EXPECT_NE(scene().Find("FakeRoot"), nullptr);
+    EXPECT_FALSE(fake.readOnWorker);
+
+    runtime.Scenes().SetBuildList({"scenes/boot", "scenes/fake"});
+    auto load = runtime.Scenes().LoadSceneAsync(1);
+    ASSERT_TRUE(load);
+    Frames(2);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_EQ(fake.builds, 2);
+    EXPECT_TRUE(fake.readOnWorker);
+
+    // Without a loader only scenes made by code can load; a file scene is refused with the reason.
+    SceneLoader::Register(nullptr);
+    LogCapture log;
+    EXPECT_EQ(runtime.Scenes().LoadSceneAsync(1), nullptr);
+    EXPECT_TRUE(runtime.Scenes().LoadScene(1));
+    Frames(1);
+    EXPECT_EQ(log.Count("no scene loader is registered"), 2);
+    EXPECT_EQ(scene().Find("FakeRoot"), nullptr);
+    SceneLoader::Register(std::move(previous));
 }
 
 TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {
