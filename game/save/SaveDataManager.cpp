@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "game/GameManager.h"
+#include "game/Product.h"
 #include "kit/events/EventManager.h"
 #include "kit/save/SaveDataFunctions.h"
 
@@ -39,7 +40,7 @@ bool SaveDataManager::IsUnlocked(int skinIndex) const {
 }
 
 void SaveDataManager::Create() {
-    kit::SaveDataFunctions::MakePaths(engine::kProductName, m_folderPath, m_filePath);
+    kit::SaveDataFunctions::MakePaths(kProductName, m_folderPath, m_filePath);
     ResetSaveData();
 }
 

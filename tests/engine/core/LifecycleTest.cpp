@@ -87,6 +87,20 @@ TEST_F(LifecycleTest, DestructionIsDeferredToEndOfFrameAndRefEmptiesAfter) {
     EXPECT_EQ(scene().ObjectCount(), 0u);
 }
 
+TEST_F(LifecycleTest, RefToADestroyedObjectStaysEmptyWhenItsSlotIsReused) {
+    GameObject& old = GameObject::Create("old");
+    Ref<GameObject> ref(old);
+    InstanceId oldId = old.GetInstanceId();
+    Destroy(old);
+    Frames(1);
+    GameObject& reuser = GameObject::Create("new");  // the freed slot goes to the next object
+    EXPECT_EQ(reuser.GetInstanceId().index, oldId.index);
+    EXPECT_NE(reuser.GetInstanceId(), oldId);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Object::Resolve(oldId), nullptr);
+    EXPECT_EQ(Object::Resolve(reuser.GetInstanceId()), &reuser);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsScaledTime) {
     GameObject& go = GameObject::Create("a");
     Ref<GameObject> ref(go);
