@@ -1,7 +1,7 @@
 #pragma once
 // The game's layer names, read from the layer file ("physics/layers") into the core layer table.
 //
-//   "layers": {"Player": 1, "Enemy": 2, ...}     // name -> slot, 1 to 31; slot 0 is always "Default"
+//   "layers": {"Water": 1, "Glass": 2, ...}     // name -> slot, 1 to 31; slot 0 is always "Default"
 //
 // The content layer registers this as the table's name source (see engine/core/Layers.h). The same file
 // holds the collision matrix, which engine/physics reads.
