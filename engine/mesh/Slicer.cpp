@@ -191,9 +191,9 @@ class Triangulator {
     /// but they are never clipped as ears and they block any ear whose diagonal runs through them, so no
     /// triangle has three corners in a row.
     void Clip(uint32_t start, size_t count, double tolerance, std::vector<uint32_t>& out) {
-        // Only reflex or straight corners can lie inside an ear or on its diagonal (a convex corner near the
-        // diagonal would be the tip of a notch, which is reflex), and clipping never turns a convex corner
-        // back, so the candidates are gathered once: convex outlines clip in linear time.
+        // Only reflex or straight corners can lie inside an ear or on its diagonal (a corner reaching the
+        // diagonal from outside is the tip of a notch, hence reflex), and clipping never turns a convex
+        // corner back, so the candidates are gathered once: convex outlines clip in linear time.
         m_tol = tolerance;
         m_reflex.clear();
         uint32_t p = start;
