@@ -30,7 +30,12 @@ class JsonSceneLoader final : public SceneLoader {
     }
 
     void Build(const SceneFile& base, Scene& scene) const override {
-        const auto& file = static_cast<const JsonSceneFile&>(base);  // only this loader makes them
+        const auto* read = dynamic_cast<const JsonSceneFile*>(&base);
+        if (!read) {
+            LogError("A scene file read by another loader cannot be built from JSON");
+            return;
+        }
+        const JsonSceneFile& file = *read;
         for (auto& e : file.errors) LogError("{0}", e.ToString());
         LoadContext ctx(file.id);
         const Json& j = file.json;

@@ -25,13 +25,14 @@ class SceneLoader {
     /// which Build reports. Any thread (background loads call it on a worker).
     virtual std::shared_ptr<const SceneFile> Read(const std::string& id) const = 0;
     /// Logs the file's load errors and builds its objects into `scene`, running their creation hooks.
-    /// Main thread only.
+    /// A file another loader read is refused with a log line. Main thread only.
     virtual void Build(const SceneFile& file, Scene& scene) const = 0;
 
     /// The registered loader, or null in a program without the content layer (scene builders only).
-    static const SceneLoader* Current();
-    /// Installs the loader and hands back the one it replaces. Call before the first scene load.
-    static std::unique_ptr<SceneLoader> Register(std::unique_ptr<SceneLoader> loader);
+    static std::shared_ptr<const SceneLoader> Current();
+    /// Installs the loader and hands back the one it replaces; reads already under way keep the loader
+    /// they started with alive.
+    static std::shared_ptr<const SceneLoader> Register(std::shared_ptr<const SceneLoader> loader);
 };
 
 }  // namespace engine

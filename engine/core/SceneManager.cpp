@@ -9,17 +9,17 @@ namespace engine {
 namespace {
 using ParseFuture = std::shared_future<std::shared_ptr<const SceneFile>>;
 
-std::unique_ptr<SceneLoader>& LoaderSlot() {
-    static std::unique_ptr<SceneLoader> loader;
+std::shared_ptr<const SceneLoader>& LoaderSlot() {
+    static std::shared_ptr<const SceneLoader> loader;
     return loader;
 }
 }  // namespace
 
-const SceneLoader* SceneLoader::Current() {
-    return LoaderSlot().get();
+std::shared_ptr<const SceneLoader> SceneLoader::Current() {
+    return LoaderSlot();
 }
 
-std::unique_ptr<SceneLoader> SceneLoader::Register(std::unique_ptr<SceneLoader> loader) {
+std::shared_ptr<const SceneLoader> SceneLoader::Register(std::shared_ptr<const SceneLoader> loader) {
     std::swap(LoaderSlot(), loader);
     return loader;
 }
@@ -66,7 +66,7 @@ bool SceneManager::Resolve(const std::string& nameOrId, int& index, std::string&
         return true;
     }
     std::string candidate = nameOrId.find('/') == std::string::npos ? "scenes/" + nameOrId : nameOrId;
-    const SceneLoader* loader = SceneLoader::Current();
+    auto loader = SceneLoader::Current();
     if (loader && loader->Exists(candidate)) {
         index = -1;
         id = candidate;
@@ -80,7 +80,7 @@ bool SceneManager::LoadScene(int buildIndex) {
         LogError("Scene index {0} is not in the build list", buildIndex);
         return false;
     }
-    m_pending = std::make_unique<Pending>(Pending{m_buildList[buildIndex], buildIndex, nullptr});
+    m_pending = std::make_unique<Pending>(Pending{m_buildList[buildIndex], buildIndex, nullptr, nullptr});
     return true;
 }
 
@@ -91,7 +91,7 @@ bool SceneManager::LoadScene(const std::string& nameOrId) {
         LogError("No scene named \"{0}\"", nameOrId);
         return false;
     }
-    m_pending = std::make_unique<Pending>(Pending{id, index, nullptr});
+    m_pending = std::make_unique<Pending>(Pending{id, index, nullptr, nullptr});
     return true;
 }
 
@@ -100,7 +100,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
         LogError("Scene index {0} is not in the build list", buildIndex);
         return nullptr;
     }
-    const SceneLoader* loader = SceneLoader::Current();
+    auto loader = SceneLoader::Current();
     if (!loader) {
         LogError("Scene \"{0}\" cannot be read: no scene loader is registered", m_buildList[buildIndex]);
         return nullptr;
@@ -113,6 +113,7 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
     auto future = std::make_shared<ParseFuture>(
         std::async(std::launch::async, [loader, id] { return loader->Read(id); }).share());
     op->m_payload = future;
+    op->m_loader = loader;
     op->m_progress = 0.1f;
     m_async.push_back(op);
     return op;
@@ -132,7 +133,7 @@ void SceneManager::PumpAsync() {
             op.m_progress = 0.9f;
         }
         if (op.m_ready && op.allowSceneActivation && !m_pending) {
-            m_pending = std::make_unique<Pending>(Pending{op.m_name, op.m_index, future->get()});
+            m_pending = std::make_unique<Pending>(Pending{op.m_name, op.m_index, future->get(), op.m_loader});
             // Done is reported once the activation at the end of this frame has happened.
             op.m_progress = 1.0f;
             op.m_done = true;
@@ -148,7 +149,7 @@ void SceneManager::ActivatePending() {
     std::unique_ptr<Pending> pending = std::move(m_pending);
     std::shared_ptr<const SceneFile> file = pending->file;
     auto builder = m_builders.find(pending->name);
-    const SceneLoader* loader = SceneLoader::Current();
+    auto loader = file ? pending->loader : SceneLoader::Current();
     if (!file && builder == m_builders.end()) {
         if (loader)
             file = loader->Read(pending->name);

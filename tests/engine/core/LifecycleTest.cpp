@@ -184,9 +184,9 @@ class FakeSceneLoader final : public SceneLoader {
 }  // namespace
 
 TEST_F(LifecycleTest, SceneFilesComeThroughTheRegisteredLoader) {
-    auto owned = std::make_unique<FakeSceneLoader>();
-    FakeSceneLoader& fake = *owned;
-    auto previous = SceneLoader::Register(std::move(owned));
+    auto fakeLoader = std::make_shared<FakeSceneLoader>();
+    FakeSceneLoader& fake = *fakeLoader;
+    auto previous = SceneLoader::Register(fakeLoader);
 
     ASSERT_TRUE(runtime.Scenes().LoadScene("fake"));  // a short name, found through the loader
     EXPECT_FALSE(runtime.Scenes().LoadScene("missing"));
@@ -198,7 +198,10 @@ TEST_F(LifecycleTest, SceneFilesComeThroughTheRegisteredLoader) {
     runtime.Scenes().SetBuildList({"scenes/boot", "scenes/fake"});
     auto load = runtime.Scenes().LoadSceneAsync(1);
     ASSERT_TRUE(load);
+    // A loader replaced while the file is being read still builds what it read.
+    SceneLoader::Register(previous);
     Frames(2);
+    SceneLoader::Register(fakeLoader);
     EXPECT_TRUE(load->IsDone());
     EXPECT_EQ(fake.builds, 2);
     EXPECT_TRUE(fake.readOnWorker);
