@@ -24,8 +24,8 @@ struct Child {
 };
 
 struct TweenData {
-    uint32_t generation =
-        0;  // of its slot when created: tells a reused slot from the tween held on the stack
+    // Its slot's generation when created: tells the tween a caller holds from a later one in the same slot.
+    uint32_t generation = 0;
     bool alive = false;
     bool isSequence = false;
     std::unique_ptr<detail::TweenPlugin> plugin;
