@@ -18,6 +18,7 @@
 #include "engine/services/Services.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameManager.h"
+#include "game/Product.h"
 #include "game/stats/RunStats.h"
 
 namespace app {
@@ -65,6 +66,7 @@ bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
                                : engine::RenderBackend::Windowed;
     ro.width = o.width;
     ro.height = o.height;
+    ro.title = game::kWindowTitle;
     auto renderer = engine::CreateRenderModule(ro);
     if (renderer->Backend() != ro.backend) {
         engine::LogError("The {0} renderer could not start; try --offscreen or --headless",

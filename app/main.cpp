@@ -16,6 +16,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Preferences.h"
+#include "game/Product.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     if (opts.headless || opts.offscreen || opts.checkContent) setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     engine::Assets::SetRoots(ContentRoots(opts));
+    engine::DataFolder::SetProductName(game::kProductName);
     if (!opts.dataDir.empty()) engine::DataFolder::Set(opts.dataDir);
 
     if (opts.checkContent) {

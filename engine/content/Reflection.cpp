@@ -1,7 +1,5 @@
 #include "engine/content/Reflection.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -12,60 +10,44 @@
 namespace engine {
 
 namespace {
-struct Registry {
-    std::vector<std::unique_ptr<TypeInfo>> types;
-    std::map<std::string, TypeInfo*, std::less<>> byName;
-    std::unordered_map<std::type_index, TypeInfo*> byType;
-    std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>> enums;
-};
-Registry& R() {
-    static Registry r;
-    return r;
+using EnumTable = std::unordered_map<std::type_index, std::vector<std::pair<std::string, int>>>;
+EnumTable& Enums() {
+    static EnumTable enums;
+    return enums;
 }
 }  // namespace
 
-std::string_view UnqualifiedName(std::string_view q) {
-    size_t pos = q.rfind("::");
-    return pos == std::string_view::npos ? q : q.substr(pos + 2);
-}
-
-std::string ReadableTypeName(const std::type_info& type) {
-    if (const TypeInfo* t = TypeRegistry::Find(std::type_index(type))) return t->name;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    if (status != 0 || !demangled) return type.name();
-    return std::string(UnqualifiedName(demangled.get()));
-}
-
+// Identities live in core's table; every one registered through here is a TypeInfo, so the casts below
+// only fail for an identity that something else registered.
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
-    auto it = R().byName.find(name);
-    return it == R().byName.end() ? nullptr : it->second;
+    return dynamic_cast<const TypeInfo*>(TypeIdentities::Find(name));
 }
 const TypeInfo* TypeRegistry::Find(std::type_index type) {
-    auto it = R().byType.find(type);
-    return it == R().byType.end() ? nullptr : it->second;
+    return dynamic_cast<const TypeInfo*>(TypeIdentities::Find(type));
+}
+const TypeInfo* TypeRegistry::Of(const Component& component) {
+    if (auto* info = dynamic_cast<const TypeInfo*>(component.GetTypeIdentity())) return info;
+    return Find(std::type_index(typeid(component)));
 }
 TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     TypeInfo& ref = *info;
-    R().byName[ref.name] = &ref;
-    R().byType[ref.type] = &ref;
-    R().types.push_back(std::move(info));
+    TypeIdentities::Add(std::move(info));
     return ref;
 }
 std::vector<const TypeInfo*> TypeRegistry::AllTypes() {
     std::vector<const TypeInfo*> out;
-    for (auto& t : R().types) out.push_back(t.get());
+    for (const TypeIdentity* t : TypeIdentities::All())
+        if (auto* info = dynamic_cast<const TypeInfo*>(t)) out.push_back(info);
     return out;
 }
 bool TypeRegistry::RegisterEnum(std::type_index type, std::string,
                                 std::vector<std::pair<std::string, int>> values) {
-    R().enums[type] = std::move(values);
+    Enums()[type] = std::move(values);
     return true;
 }
 const std::vector<std::pair<std::string, int>>* TypeRegistry::EnumValues(std::type_index type) {
-    auto it = R().enums.find(type);
-    return it == R().enums.end() ? nullptr : &it->second;
+    auto it = Enums().find(type);
+    return it == Enums().end() ? nullptr : &it->second;
 }
 
 const FieldInfo* TypeInfo::FindField(std::string_view field) const {

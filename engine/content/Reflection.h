@@ -26,6 +26,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/TypeIdentity.h"
 #include "engine/math/Curve.h"
 #include "engine/math/Math.h"
 
@@ -49,13 +50,10 @@ struct FieldInfo {
     std::function<void(void* dst, const void* src, CloneContext& ctx)> copy;
 };
 
-class TypeInfo {
+/// A registered type with its fields: every type content can name is one of these.
+class TypeInfo : public TypeIdentity {
   public:
-    std::string name;
-    std::type_index type = std::type_index(typeid(void));
-    bool isComponent = false;
-    std::function<std::unique_ptr<Component>()> createComponent;  // components
-    std::function<std::shared_ptr<void>()> createRecord;          // records
+    std::function<std::shared_ptr<void>()> createRecord;  // records
     std::vector<FieldInfo> fields;
 
     const FieldInfo* FindField(std::string_view field) const;
@@ -75,6 +73,8 @@ class TypeRegistry {
     static const TypeInfo* Of() {
         return Find(std::type_index(typeid(T)));
     }
+    /// The type a live component was added as, or else its C++ type's; null when neither is registered.
+    static const TypeInfo* Of(const Component& component);
     static TypeInfo& Add(std::unique_ptr<TypeInfo> info);
     static std::vector<const TypeInfo*> AllTypes();
 
@@ -87,11 +87,6 @@ class TypeRegistry {
                              std::vector<std::pair<std::string, int>> values);
     static const std::vector<std::pair<std::string, int>>* EnumValues(std::type_index type);
 };
-
-std::string_view UnqualifiedName(std::string_view qualified);
-/// The name a person reads in a message: the registered name, else the demangled class name without its
-/// namespace ("SaveData", not "N4game8SaveDataE").
-std::string ReadableTypeName(const std::type_info& type);
 
 // ---------------------------------------------------------------------------------------------------------
 // Codecs: how one C++ type reads from and writes to JSON and copies into a clone.

@@ -448,8 +448,7 @@ GameObject& TemplateBuilder::CloneTree(GameObject& original, Transform* parent, 
     t.MarkDirty();
     for (auto& c : original.Components()) {
         if (c->IsDestroyRequested()) continue;
-        const TypeInfo* type = c->GetTypeInfo();
-        if (!type) type = TypeRegistry::Find(std::type_index(typeid(*c)));
+        const TypeInfo* type = TypeRegistry::Of(*c);
         if (!type || !type->createComponent) {
             LogError("Cannot clone component of \"{0}\": its type is not registered", original.Name());
             continue;
@@ -471,7 +470,7 @@ GameObject& Instantiate(GameObject& original, Transform* parent) {
     CloneContext ctx;
     std::vector<std::pair<Component*, Component*>> pairs;
     GameObject& root = TemplateBuilder::CloneTree(original, parent, scene, ctx, pairs);
-    for (auto& [copy, src] : pairs) copy->GetTypeInfo()->CopyFields(copy, src, ctx);
+    for (auto& [copy, src] : pairs) TypeRegistry::Of(*copy)->CopyFields(copy, src, ctx);
     if (!parent) scene.AddRoot(root);
     scene.ActivateTree(root);
     return root;
@@ -482,7 +481,7 @@ GameObject& Instantiate(GameObject& original, Vec3 position, Quat rotation, Tran
     CloneContext ctx;
     std::vector<std::pair<Component*, Component*>> pairs;
     GameObject& root = TemplateBuilder::CloneTree(original, parent, scene, ctx, pairs);
-    for (auto& [copy, src] : pairs) copy->GetTypeInfo()->CopyFields(copy, src, ctx);
+    for (auto& [copy, src] : pairs) TypeRegistry::Of(*copy)->CopyFields(copy, src, ctx);
     if (!parent) scene.AddRoot(root);
     root.GetTransform().SetPositionAndRotation(position, rotation);
     scene.ActivateTree(root);

@@ -1,9 +1,8 @@
 #include "engine/core/Component.h"
 
-#include "engine/content/Reflection.h"
-
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TypeIdentity.h"
 
 namespace engine {
 
@@ -15,7 +14,7 @@ Scene* Component::GetScene() const {
 }
 
 std::string Component::TypeName() const {
-    const TypeInfo* t = m_type ? m_type : TypeRegistry::Find(std::type_index(typeid(*this)));
+    const TypeIdentity* t = m_type ? m_type : TypeIdentities::Find(std::type_index(typeid(*this)));
     return t ? t->name : ReadableTypeName(typeid(*this));
 }
 

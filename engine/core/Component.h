@@ -11,7 +11,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
-class TypeInfo;
+class TypeIdentity;
 class Collider;    // engine/physics
 struct Collision;  // engine/physics
 
@@ -31,8 +31,8 @@ class Component : public Object {
     bool HasStarted() const { return m_started; }
     bool IsDestroyRequested() const { return m_destroyRequested; }
 
-    /// Reflection type of this component, set when it was added by type or from content.
-    const TypeInfo* GetTypeInfo() const { return m_type; }
+    /// Registered type of this component, set when it was added by type or from content.
+    const TypeIdentity* GetTypeIdentity() const { return m_type; }
     std::string TypeName() const;
 
     template <class T>
@@ -69,7 +69,7 @@ class Component : public Object {
     friend class ComponentHooks;
     friend class TemplateBuilder;
     GameObject* m_gameObject = nullptr;
-    const TypeInfo* m_type = nullptr;
+    const TypeIdentity* m_type = nullptr;
     bool m_enabled = true;
     bool m_created = false;
     bool m_enabledCalled = false;  // OnEnable ran without a matching OnDisable

@@ -1,10 +1,10 @@
 #include "engine/core/GameObject.h"
 
-#include "engine/content/Reflection.h"
-
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TypeIdentity.h"
 
 namespace engine {
 
@@ -46,15 +46,15 @@ void GameObject::SetActive(bool active) {
     m_scene->OnActiveChanged(*this, parent ? parent->GetGameObject().ActiveInHierarchy() : true);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeIdentity* type) {
     Component& ref = *c;
     ref.m_gameObject = this;
-    ref.m_type = type ? type : TypeRegistry::Find(std::type_index(typeid(ref)));
+    ref.m_type = type ? type : TypeIdentities::Find(std::type_index(typeid(ref)));
     m_components.push_back(std::move(c));
     m_scene->RegisterComponent(ref);
 }
 
-Component* GameObject::AddComponent(const TypeInfo& type) {
+Component* GameObject::AddComponent(const TypeIdentity& type) {
     if (!type.createComponent) return nullptr;
     auto c = type.createComponent();
     Component* p = c.get();

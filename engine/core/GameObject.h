@@ -12,7 +12,7 @@
 namespace engine {
 
 class Scene;
-class TypeInfo;
+class TypeIdentity;
 
 class GameObject final : public Object {
   public:
@@ -52,8 +52,8 @@ class GameObject final : public Object {
         AttachComponent(std::move(owned), nullptr);
         return ref;
     }
-    /// Adds a component by reflection type; nullptr when the type cannot be created.
-    Component* AddComponent(const TypeInfo& type);
+    /// Adds a component by registered type; nullptr when the type cannot be created.
+    Component* AddComponent(const TypeIdentity& type);
 
     template <class T>
     T* GetComponent() const {
@@ -113,7 +113,7 @@ class GameObject final : public Object {
     friend class Transform;
     friend class TemplateBuilder;
     GameObject(std::string name, Scene& scene);
-    void AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type);
+    void AttachComponent(std::unique_ptr<Component> c, const TypeIdentity* type);
 
     std::string m_name;
     std::string m_tag = "Untagged";

@@ -6,26 +6,26 @@
 
 namespace engine {
 namespace {
+struct Table {
+    std::array<std::string, kMaxLayers> names{"Default"};
+    Layers::NameSource source;
+    bool loaded = false;
+    bool loading = false;  // the source's own Define calls must not ask it again
+};
+
+Table& RawTable() {
+    static Table t;
+    return t;
+}
+
 std::array<std::string, kMaxLayers>& Names() {
-    static std::array<std::string, kMaxLayers> names = [] {
-        std::array<std::string, kMaxLayers> n;
-        const char* defaults[] = {"Default",
-                                  "Player",
-                                  "Enemy",
-                                  "EnemySword",
-                                  "Sword",
-                                  "Projectile_Enemy",
-                                  "Projectile_Player",
-                                  "Projectile_Reflected",
-                                  "Protector",
-                                  "SlicedPart",
-                                  "Ragdoll",
-                                  "NoCollision",
-                                  "UI"};
-        for (size_t i = 0; i < std::size(defaults); ++i) n[i] = defaults[i];
-        return n;
-    }();
-    return names;
+    Table& t = RawTable();
+    if (!t.loaded && !t.loading && t.source) {
+        t.loading = true;
+        t.loaded = t.source();
+        t.loading = false;
+    }
+    return t.names;
 }
 }  // namespace
 
@@ -45,6 +45,13 @@ const std::string& Layers::LayerToName(int layer) {
 void Layers::Define(int layer, std::string name) {
     if (layer < 0 || layer >= kMaxLayers) return;
     Names()[layer] = std::move(name);
+}
+
+void Layers::SetNameSource(NameSource source) {
+    Table& t = RawTable();
+    t.names = {"Default"};
+    t.source = std::move(source);
+    t.loaded = false;
 }
 
 LayerMask LayerMask::FromNames(std::initializer_list<std::string_view> names) {

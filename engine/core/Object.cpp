@@ -1,57 +1,33 @@
 #include "engine/core/Object.h"
 
-#include <vector>
+#include "engine/core/SlotPool.h"
 
 namespace engine {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is the null id
-    std::vector<uint32_t> free;
-    size_t live = 0;
-};
-Table& T() {
-    static Table t;
-    return t;
+// Never destroyed: objects owned by other statics may outlive any pool destroyed at exit.
+SlotPool<Object*, InstanceId>& Pool() {
+    static auto* pool = new SlotPool<Object*, InstanceId>();
+    return *pool;
 }
 }  // namespace
 
-Object::Object() {
-    Table& t = T();
-    uint32_t index;
-    if (!t.free.empty()) {
-        index = t.free.back();
-        t.free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(t.slots.size());
-        t.slots.push_back({});
-    }
-    t.slots[index].object = this;
-    m_id = {index, t.slots[index].generation};
-    t.live++;
-}
+Object::Object() : m_id(Pool().Emplace(this)) {}
 
 Object::~Object() {
-    Table& t = T();
-    Slot& s = t.slots[m_id.index];
-    s.object = nullptr;
-    s.generation++;
-    t.free.push_back(m_id.index);
-    t.live--;
+    Pool().Remove(m_id);
 }
 
 Object* Object::Resolve(InstanceId id) {
-    Table& t = T();
-    if (id.index == 0 || id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+    Object** object = Pool().Get(id);
+    return object ? *object : nullptr;
 }
 
 size_t Object::LiveCount() {
-    return T().live;
+    return Pool().LiveCount();
+}
+
+void Object::ReportLeaks() {
+    Pool().ReportLeaks("scene objects");
 }
 
 }  // namespace engine

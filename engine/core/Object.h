@@ -1,8 +1,8 @@
 #pragma once
 // Identity of scene objects and components, and weak references to them.
 //
-// Every Object gets an InstanceId (slot index + generation) from a process-wide table. Destroying the object
-// bumps the generation, so a Ref<T> to it reads as empty from then on. Main thread only.
+// Every Object gets an InstanceId (slot index + generation) from a process-wide slot pool. Destroying the
+// object bumps the generation, so a Ref<T> to it reads as empty from then on. Main thread only.
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -31,6 +31,8 @@ class Object {
     static bool IsAlive(InstanceId id) { return Resolve(id) != nullptr; }
     /// Number of live objects in the process (for leak checks).
     static size_t LiveCount();
+    /// Logs, in debug builds, how many objects are still alive (a leak when called at shutdown).
+    static void ReportLeaks();
 
   private:
     InstanceId m_id;

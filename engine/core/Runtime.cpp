@@ -25,7 +25,10 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
 Runtime::~Runtime() {
     m_scenes.Shutdown();
     m_modules.clear();
-    if (s_current == this) s_current = nullptr;
+    if (s_current == this) {
+        s_current = nullptr;
+        Object::ReportLeaks();  // every scene is gone: what is left was never destroyed
+    }
 }
 
 Runtime& Runtime::Current() {

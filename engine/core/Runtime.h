@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Time.h"
 
@@ -37,7 +38,8 @@ class SceneLoad {
     bool m_ready = false;
     int m_index = -1;
     std::string m_name;
-    std::shared_ptr<void> m_payload;  // parsed scene description
+    std::shared_ptr<void> m_payload;              // the worker's result, a future of the parsed file
+    std::shared_ptr<const SceneLoader> m_loader;  // the one reading it, which also builds it
 };
 
 class SceneManager {
@@ -81,7 +83,8 @@ class SceneManager {
     struct Pending {
         std::string name;
         int index = -1;
-        std::shared_ptr<void> payload;
+        std::shared_ptr<const SceneFile> file;      // parsed in the background, or read at activation
+        std::shared_ptr<const SceneLoader> loader;  // the one that read `file`
     };
     bool Resolve(const std::string& nameOrId, int& index, std::string& id) const;
     std::vector<std::string> m_buildList;

@@ -1,31 +1,28 @@
-#include <fstream>
 #include <future>
-#include <sstream>
 
-#include "engine/content/Assets.h"
-#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/SceneLoader.h"
 
 namespace engine {
 
 namespace {
-struct ParsedScene {
-    std::string id;
-    Json json;
-    std::vector<LoadError> errors;
-};
-using ParseFuture = std::shared_future<std::shared_ptr<ParsedScene>>;
+using ParseFuture = std::shared_future<std::shared_ptr<const SceneFile>>;
 
-std::shared_ptr<ParsedScene> ReadScene(const std::string& id) {
-    auto parsed = std::make_shared<ParsedScene>();
-    parsed->id = id;
-    LoadContext ctx(id);
-    Assets::ReadJson(id, parsed->json, ctx);
-    parsed->errors = ctx.Errors();
-    return parsed;
+std::shared_ptr<const SceneLoader>& LoaderSlot() {
+    static std::shared_ptr<const SceneLoader> loader;
+    return loader;
 }
 }  // namespace
+
+std::shared_ptr<const SceneLoader> SceneLoader::Current() {
+    return LoaderSlot();
+}
+
+std::shared_ptr<const SceneLoader> SceneLoader::Register(std::shared_ptr<const SceneLoader> loader) {
+    std::swap(LoaderSlot(), loader);
+    return loader;
+}
 
 SceneManager::SceneManager()
     : m_active(std::make_unique<Scene>("Untitled", -1)),
@@ -69,7 +66,8 @@ bool SceneManager::Resolve(const std::string& nameOrId, int& index, std::string&
         return true;
     }
     std::string candidate = nameOrId.find('/') == std::string::npos ? "scenes/" + nameOrId : nameOrId;
-    if (Assets::Exists(candidate)) {
+    auto loader = SceneLoader::Current();
+    if (loader && loader->Exists(candidate)) {
         index = -1;
         id = candidate;
         return true;
@@ -82,7 +80,7 @@ bool SceneManager::LoadScene(int buildIndex) {
         LogError("Scene index {0} is not in the build list", buildIndex);
         return false;
     }
-    m_pending = std::make_unique<Pending>(Pending{m_buildList[buildIndex], buildIndex, nullptr});
+    m_pending = std::make_unique<Pending>(Pending{m_buildList[buildIndex], buildIndex, nullptr, nullptr});
     return true;
 }
 
@@ -93,7 +91,7 @@ bool SceneManager::LoadScene(const std::string& nameOrId) {
         LogError("No scene named \"{0}\"", nameOrId);
         return false;
     }
-    m_pending = std::make_unique<Pending>(Pending{id, index, nullptr});
+    m_pending = std::make_unique<Pending>(Pending{id, index, nullptr, nullptr});
     return true;
 }
 
@@ -102,14 +100,20 @@ std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(int buildIndex) {
         LogError("Scene index {0} is not in the build list", buildIndex);
         return nullptr;
     }
+    auto loader = SceneLoader::Current();
+    if (!loader) {
+        LogError("Scene \"{0}\" cannot be read: no scene loader is registered", m_buildList[buildIndex]);
+        return nullptr;
+    }
     auto op = std::make_shared<SceneLoad>();
     op->m_index = buildIndex;
     op->m_name = m_buildList[buildIndex];
     std::string id = op->m_name;
-    // File reading and JSON parsing happen on a worker; objects are built on the main thread at activation.
-    auto future =
-        std::make_shared<ParseFuture>(std::async(std::launch::async, [id] { return ReadScene(id); }).share());
+    // File reading and parsing happen on a worker; objects are built on the main thread at activation.
+    auto future = std::make_shared<ParseFuture>(
+        std::async(std::launch::async, [loader, id] { return loader->Read(id); }).share());
     op->m_payload = future;
+    op->m_loader = loader;
     op->m_progress = 0.1f;
     m_async.push_back(op);
     return op;
@@ -129,7 +133,7 @@ void SceneManager::PumpAsync() {
             op.m_progress = 0.9f;
         }
         if (op.m_ready && op.allowSceneActivation && !m_pending) {
-            m_pending = std::make_unique<Pending>(Pending{op.m_name, op.m_index, future->get()});
+            m_pending = std::make_unique<Pending>(Pending{op.m_name, op.m_index, future->get(), op.m_loader});
             // Done is reported once the activation at the end of this frame has happened.
             op.m_progress = 1.0f;
             op.m_done = true;
@@ -143,9 +147,15 @@ void SceneManager::PumpAsync() {
 void SceneManager::ActivatePending() {
     if (!m_pending) return;
     std::unique_ptr<Pending> pending = std::move(m_pending);
-    std::shared_ptr<ParsedScene> parsed = std::static_pointer_cast<ParsedScene>(pending->payload);
+    std::shared_ptr<const SceneFile> file = pending->file;
     auto builder = m_builders.find(pending->name);
-    if (!parsed && builder == m_builders.end()) parsed = ReadScene(pending->name);
+    auto loader = file ? pending->loader : SceneLoader::Current();
+    if (!file && builder == m_builders.end()) {
+        if (loader)
+            file = loader->Read(pending->name);
+        else
+            LogError("Scene \"{0}\" cannot be read: no scene loader is registered", pending->name);
+    }
 
     std::unique_ptr<Scene> old = std::move(m_active);
     old->Clear();
@@ -153,19 +163,8 @@ void SceneManager::ActivatePending() {
     m_active = std::make_unique<Scene>(shortName, pending->index);
     if (builder != m_builders.end()) {
         builder->second(*m_active);
-    } else if (parsed) {
-        for (auto& e : parsed->errors) LogError("{0}", e.ToString());
-        LoadContext ctx(parsed->id);
-        const Json& j = parsed->json;
-        if (j.is_object() && j.contains("objects")) {
-            std::vector<Template::Node> nodes;
-            auto scope = ctx.Push("objects");
-            Template::ParseNodes(j["objects"], nodes, ctx);
-            ctx.LogErrors();
-            InstantiateNodes(nodes, *m_active, parsed->id);
-        } else if (parsed->errors.empty()) {
-            LogError("{0}: scene file has no \"objects\" array", parsed->id);
-        }
+    } else if (file && loader) {
+        loader->Build(*file, *m_active);
     }
     LogInfo("Scene \"{0}\" active", shortName);
     activeSceneChanged(old.get(), m_active.get());

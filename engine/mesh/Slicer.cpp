@@ -185,23 +185,27 @@ class Triangulator {
     }
 
     /// Appends triangles (weld ids, counter-clockwise) of the ring through `start` with `count` nodes.
-    /// `flat` is the turn below which a corner counts as straight (cut outlines have many collinear points).
-    void Clip(uint32_t start, size_t count, double flat, std::vector<uint32_t>& out) {
-        // Only reflex corners can lie inside an ear (a straight run cannot enter and leave it), and clipping
-        // never turns a convex corner reflex, so the candidates are gathered once: convex outlines clip in
-        // linear time.
-        m_flat = flat;
+    /// `tolerance` is the height, in plane units, under which a corner counts as lying on the line through
+    /// its neighbours. Cut outlines are full of such corners (wherever the cut crosses an edge inside a flat
+    /// face, such as a quad's diagonal); they must stay in the ring so the cap meets the side edges there,
+    /// but they are never clipped as ears and they block any ear whose diagonal runs through them, so no
+    /// triangle has three corners in a row.
+    void Clip(uint32_t start, size_t count, double tolerance, std::vector<uint32_t>& out) {
+        // Only reflex or straight corners can lie inside an ear or on its diagonal (a corner reaching the
+        // diagonal from outside is the tip of a notch, hence reflex), and clipping never turns a convex
+        // corner back, so the candidates are gathered once: convex outlines clip in linear time.
+        m_tol = tolerance;
         m_reflex.clear();
         uint32_t p = start;
         do {
             nodes[p].removed = false;
-            if (Orient(nodes[nodes[p].prev], nodes[p], nodes[nodes[p].next]) < -flat) m_reflex.push_back(p);
+            if (!Convex(p, tolerance)) m_reflex.push_back(p);
             p = nodes[p].next;
         } while (p != start);
 
         uint32_t ear = start, stop = start;
         while (count > 3) {
-            if (IsEar(ear)) {
+            if (IsEar(ear, m_tol)) {
                 uint32_t next = Emit(ear, out);
                 --count;
                 ear = stop = next;
@@ -209,17 +213,19 @@ class Triangulator {
             }
             ear = nodes[ear].next;
             if (ear == stop) {
-                // A full round without an ear: the outline is degenerate or numerically stuck. Clip its most
-                // convex corner anyway so the loop always ends.
-                uint32_t best = ear;
-                double bestArea = -std::numeric_limits<double>::infinity();
+                // A full round without a clean ear: the outline is degenerate within the tolerance (a pinch,
+                // near-duplicate points). Take the fullest corner that is an ear at all, and failing that the
+                // most convex corner, so the loop always ends.
+                uint32_t best = kNone, convex = ear;
+                double bestArea = 0, convexArea = -std::numeric_limits<double>::infinity();
                 p = ear;
                 do {
                     double a = Orient(nodes[nodes[p].prev], nodes[p], nodes[nodes[p].next]);
-                    if (a > bestArea) bestArea = a, best = p;
+                    if (a > convexArea) convexArea = a, convex = p;
+                    if (a > bestArea && IsEar(p, 0.0)) bestArea = a, best = p;
                     p = nodes[p].next;
                 } while (p != ear);
-                ear = stop = Emit(best, out);
+                ear = stop = Emit(best != kNone ? best : convex, out);
                 --count;
             }
         }
@@ -236,17 +242,30 @@ class Triangulator {
         return n.next;
     }
 
-    bool IsEar(uint32_t bi) {
+    /// Whether `b` stands more than `tolerance` to the left of the line from its previous to its next node.
+    bool Convex(uint32_t bi, double tolerance) const {
         const Node& b = nodes[bi];
         const Node& a = nodes[b.prev];
         const Node& c = nodes[b.next];
-        if (Orient(a, b, c) <= 0) return false;
-        double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
-        double minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+        double o = Orient(a, b, c);
+        if (o <= 0) return false;
+        double dx = c.x - a.x, dy = c.y - a.y;
+        return o * o > tolerance * tolerance * (dx * dx + dy * dy);
+    }
+
+    bool IsEar(uint32_t bi, double tolerance) {
+        if (!Convex(bi, tolerance)) return false;
+        const Node& b = nodes[bi];
+        const Node& a = nodes[b.prev];
+        const Node& c = nodes[b.next];
+        // A candidate this close to the diagonal, even just outside it, would leave a flat triangle behind.
+        double diagonalSlack = -tolerance * std::hypot(c.x - a.x, c.y - a.y);
+        double minX = std::min({a.x, b.x, c.x}) - tolerance, maxX = std::max({a.x, b.x, c.x}) + tolerance;
+        double minY = std::min({a.y, b.y, c.y}) - tolerance, maxY = std::max({a.y, b.y, c.y}) + tolerance;
         for (size_t k = 0; k < m_reflex.size();) {
             uint32_t pi = m_reflex[k];
             const Node& p = nodes[pi];
-            if (p.removed || Orient(nodes[p.prev], p, nodes[p.next]) >= -m_flat) {
+            if (p.removed || Convex(pi, m_tol)) {
                 m_reflex[k] = m_reflex.back();  // clipped or turned convex: never a candidate again
                 m_reflex.pop_back();
                 continue;
@@ -268,7 +287,8 @@ class Triangulator {
                 if (EntersCorner(p, c, a, b)) return false;
                 continue;
             }
-            if (InTriangle(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y)) return false;
+            if (Orient(a, b, p) >= 0 && Orient(b, c, p) >= 0 && Orient(c, a, p) >= diagonalSlack)
+                return false;
         }
         return true;
     }
@@ -351,7 +371,7 @@ class Triangulator {
     }
 
     std::vector<uint32_t> m_reflex;  // ring nodes that may block an ear
-    double m_flat = 0;
+    double m_tol = 0;
 };
 
 struct LoopRef {
@@ -712,6 +732,11 @@ class Cut {
         }
         double extent = w ? std::max(mx.x - mn.x, mx.y - mn.y) : 0.0;
         double minArea = extent * extent * 1e-10;
+        // Cut points are rounded to floats: points that lie in a row (the cut crossing a flat face's inner
+        // edges) wander off it by a few units in the last place of the coordinates.
+        double reach = extent;
+        for (size_t i = 0; i < w; ++i) reach = std::max(reach, double(glm::length(s.weldPos[i])));
+        double straight = reach * 1e-6;
 
         // Outgoing edges per welded vertex.
         s.outStart.assign(w + 1, 0);
@@ -805,7 +830,7 @@ class Cut {
             std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.rightX > b.rightX; });
             for (auto& h : order)
                 if (s.tri.Bridge(start, h.rightNode)) count += h.count + 2;
-            s.tri.Clip(start, count, minArea, s.capTris);
+            s.tri.Clip(start, count, straight, s.capTris);
         }
     }
 

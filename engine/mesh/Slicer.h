@@ -10,7 +10,9 @@
 //
 // Attributes are interpolated along cut edges; normals, UVs and colours are present in the output exactly
 // when present in the input. Vertices within a small tolerance of the plane count as lying on it, so cuts
-// through existing vertices do not make slivers.
+// through existing vertices do not make slivers. The cap keeps every point where the cut crosses an edge,
+// also where several lie in a row across a flat face, yet has no triangle with its three corners in a row,
+// so cut after cut the halves gather no flat or overlapping cap triangles.
 #include <memory>
 #include <optional>
 #include <span>

@@ -15,6 +15,10 @@
 namespace engine {
 
 namespace {
+std::string& Product() {
+    static std::string name = "Untitled";
+    return name;
+}
 std::filesystem::path& Override() {
     static std::filesystem::path p;
     return p;
@@ -29,17 +33,19 @@ std::filesystem::path DefaultPath() {
     } else {
         base = std::filesystem::temp_directory_path();
     }
-    return base / kProductName;
+    return base / Product();
 }
 }  // namespace
 
 const std::filesystem::path& DataFolder::Path() {
     static std::filesystem::path cached;
     static std::filesystem::path seenOverride;
+    static std::string seenProduct;
     static bool initialised = false;
-    if (!initialised || seenOverride != Override()) {
+    if (!initialised || seenOverride != Override() || seenProduct != Product()) {
         initialised = true;
         seenOverride = Override();
+        seenProduct = Product();
         cached = Override().empty() ? DefaultPath() : Override();
         std::error_code ec;
         std::filesystem::create_directories(cached, ec);
@@ -49,6 +55,20 @@ const std::filesystem::path& DataFolder::Path() {
 
 void DataFolder::Set(std::filesystem::path path) {
     Override() = std::move(path);
+}
+
+bool DataFolder::SetProductName(std::string name) {
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        LogError("Product name \"{0}\" cannot name a folder; keeping \"{1}\"", name, Product());
+        return false;
+    }
+    Product() = std::move(name);
+    return true;
+}
+
+const std::string& DataFolder::ProductName() {
+    return Product();
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& bytes) {

@@ -6,14 +6,18 @@
 
 namespace engine {
 
-inline constexpr const char* kProductName = "Sliceway";
-
 class DataFolder {
   public:
-    /// $XDG_DATA_HOME/Sliceway, or ~/.local/share/Sliceway; created on first use.
+    /// $XDG_DATA_HOME/<product name>, or ~/.local/share/<product name>; created on first use.
     static const std::filesystem::path& Path();
     /// Overrides the folder (the --data flag, tests).
     static void Set(std::filesystem::path path);
+
+    /// The product's name, which names its data folder; the app sets it at start-up ("Untitled" until
+    /// then). A name that is not one plain folder name (empty, ".", "..", or with a slash) is refused with
+    /// a log line and the previous one kept.
+    static bool SetProductName(std::string name);
+    static const std::string& ProductName();
 };
 
 /// Writes `bytes` to a temporary file beside `path`, flushes it to disk, then renames it over `path`, so a

@@ -40,7 +40,7 @@ struct RenderOptions {
     RenderBackend backend = RenderBackend::Windowed;
     int width = 1280;  ///< drawable pixels
     int height = 720;
-    std::string title = "Sliceway";
+    std::string title;  ///< window title: the app passes the game's
     bool vsync = true;
     bool fullscreen = false;
     /// Side of the directional light's shadow map in texels; 0 turns shadows off.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/SlotPool.h"
 
 namespace engine {
 
@@ -23,7 +24,8 @@ struct Child {
 };
 
 struct TweenData {
-    uint32_t generation = 1;
+    // Its slot's generation when created: tells the tween a caller holds from a later one in the same slot.
+    uint32_t generation = 0;
     bool alive = false;
     bool isSequence = false;
     std::unique_ptr<detail::TweenPlugin> plugin;
@@ -60,14 +62,14 @@ struct TweenData {
     bool locked = false;
 };
 
+// A killed tween stays in its slot, marked dead, until no update or callback chain is running; only then
+// is the slot freed (and its generation bumped) for reuse.
 struct State {
-    std::vector<std::unique_ptr<TweenData>> slots;
-    std::vector<uint32_t> freeSlots;
-    std::vector<uint32_t> pendingFree;
+    SlotPool<TweenData, TweenId> pool;
+    std::vector<TweenId> pendingFree;
     std::vector<uint32_t> roots;
     int busy = 0;
     TweenDefaults defaults;
-    State() { slots.emplace_back(std::make_unique<TweenData>()); }  // slot 0 is never used
 };
 
 State& S() {
@@ -75,28 +77,30 @@ State& S() {
     return s;
 }
 
-TweenData* Get(TweenId id) {
+/// The tween in a slot, dead or alive; slots named by roots and parents are never freed while named.
+TweenData& At(uint32_t index) {
     State& s = S();
-    if (!id || id.index >= s.slots.size()) return nullptr;
-    TweenData* d = s.slots[id.index].get();
-    return d->alive && d->generation == id.generation ? d : nullptr;
+    return *s.pool.Get(s.pool.IdAt(index));
+}
+
+TweenData* Get(TweenId id) {
+    TweenData* d = S().pool.Get(id);
+    return d && d->alive ? d : nullptr;
 }
 
 TweenId IdOf(uint32_t index) {
-    return {index, S().slots[index]->generation};
+    return S().pool.IdAt(index);
 }
 
 void FlushFrees() {
     State& s = S();
-    for (uint32_t index : s.pendingFree) {
-        TweenData& d = *s.slots[index];
-        uint32_t gen = d.generation;
-        d = TweenData{};
-        d.generation = gen;
-        s.freeSlots.push_back(index);
-    }
+    // Drop the roots first: they are named by index and must not outlive their slot.
+    std::erase_if(s.roots, [&](uint32_t i) {
+        const TweenData& d = At(i);
+        return !d.alive || d.parent != 0;
+    });
+    for (TweenId id : s.pendingFree) s.pool.Remove(id);
     s.pendingFree.clear();
-    std::erase_if(s.roots, [&](uint32_t i) { return !s.slots[i]->alive || s.slots[i]->parent != 0; });
 }
 
 // Frees of killed slots wait until no update or callback chain is running, so pointers held on the stack
@@ -301,26 +305,20 @@ void KillData(TweenData& d, uint32_t index, bool complete) {
         if (!Render(d, FullDuration(d))) return;
         if (!StillAlive(d, gen)) return;
     }
-    d.alive = false;
-    ++d.generation;  // handles read as inactive from here on, also inside the callbacks below
+    d.alive = false;  // handles read as inactive from here on, also inside the callbacks below
     for (Child& c : d.children)
         if (TweenData* child = Get(c.tween)) KillData(*child, c.tween.index, false);
     auto onKill = std::move(d.callbacks[kOnKill]);
-    S().pendingFree.push_back(index);
+    S().pendingFree.push_back(IdOf(index));
     if (onKill) onKill();
 }
 
 uint32_t Allocate() {
     State& s = S();
-    uint32_t index;
-    if (!s.freeSlots.empty()) {
-        index = s.freeSlots.back();
-        s.freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(s.slots.size());
-        s.slots.emplace_back(std::make_unique<TweenData>());
-    }
-    TweenData& d = *s.slots[index];
+    TweenId id = s.pool.Emplace();
+    uint32_t index = id.index;
+    TweenData& d = At(index);
+    d.generation = id.generation;
     d.alive = true;
     d.autoKill = s.defaults.autoKill;
     d.loopType = s.defaults.loopType;
@@ -355,7 +353,7 @@ bool TweenRef::IsActive() const {
 bool TweenRef::IsPlaying() const {
     TweenData* d = Get(m_id);
     if (!d || d->complete) return false;
-    while (d && d->parent != 0) d = S().slots[d->parent].get();
+    while (d && d->parent != 0) d = &At(d->parent);
     return d && d->alive && d->playing && !d->complete;
 }
 
@@ -595,7 +593,7 @@ Sequence& Sequence::InsertCallback(float seconds, std::function<void()> fn) {
 Tween Tweens::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration) {
     if (!CheckFinite(duration, "duration")) duration = 0;
     uint32_t index = Allocate();
-    TweenData& d = *S().slots[index];
+    TweenData& d = At(index);
     d.plugin = std::move(plugin);
     d.duration = std::max(0.0f, duration);
     return Tween(IdOf(index));
@@ -603,7 +601,7 @@ Tween Tweens::Create(std::unique_ptr<detail::TweenPlugin> plugin, float duration
 
 Sequence Tweens::NewSequence() {
     uint32_t index = Allocate();
-    TweenData& d = *S().slots[index];
+    TweenData& d = At(index);
     d.isSequence = true;
     return Sequence(IdOf(index));
 }
@@ -621,7 +619,7 @@ int Tweens::Kill(InstanceId target, bool complete) {
     State& s = S();
     for (size_t i = 0; i < s.roots.size(); ++i) {
         uint32_t index = s.roots[i];
-        TweenData& d = *s.slots[index];
+        TweenData& d = At(index);
         if (d.alive && d.parent == 0 && d.hasTarget && d.target == target) {
             KillData(d, index, complete);
             ++count;
@@ -636,7 +634,7 @@ int Tweens::KillAll(bool complete) {
     State& s = S();
     for (size_t i = 0; i < s.roots.size(); ++i) {
         uint32_t index = s.roots[i];
-        TweenData& d = *s.slots[index];
+        TweenData& d = At(index);
         if (d.alive && d.parent == 0) {
             KillData(d, index, complete);
             ++count;
@@ -648,7 +646,7 @@ int Tweens::KillAll(bool complete) {
 bool Tweens::IsTweening(InstanceId target) {
     if (!target) return false;
     for (uint32_t index : S().roots) {
-        const TweenData& d = *S().slots[index];
+        const TweenData& d = At(index);
         if (d.alive && d.parent == 0 && d.hasTarget && d.target == target) return true;
     }
     return false;
@@ -657,7 +655,7 @@ bool Tweens::IsTweening(InstanceId target) {
 int Tweens::ActiveCount() {
     int count = 0;
     for (uint32_t index : S().roots) {
-        const TweenData& d = *S().slots[index];
+        const TweenData& d = At(index);
         if (d.alive && d.parent == 0) ++count;
     }
     return count;
@@ -672,7 +670,7 @@ void Tweens::Update(float scaledDelta, float unscaledDelta) {
     size_t count = s.roots.size();
     for (size_t i = 0; i < count; ++i) {
         uint32_t index = s.roots[i];
-        TweenData& d = *s.slots[index];
+        TweenData& d = At(index);
         if (!d.alive || d.parent != 0) continue;
         if (d.hasTarget && !Object::IsAlive(d.target)) {
             KillData(d, index, false);
@@ -708,18 +706,16 @@ void Tweens::Update(float scaledDelta, float unscaledDelta) {
 
 void Tweens::Clear() {
     State& s = S();
-    for (size_t i = 1; i < s.slots.size(); ++i) {
-        TweenData& d = *s.slots[i];
-        if (!d.alive) continue;
-        d.alive = false;
-        ++d.generation;
+    std::vector<TweenId> live;
+    s.pool.ForEach([&](TweenId id, TweenData& d) {
+        if (d.alive) live.push_back(id);
+    });
+    for (TweenId id : live) {
         if (s.busy > 0) {
-            s.pendingFree.push_back(static_cast<uint32_t>(i));
+            s.pool.Get(id)->alive = false;
+            s.pendingFree.push_back(id);
         } else {
-            uint32_t gen = d.generation;
-            d = TweenData{};
-            d.generation = gen;
-            s.freeSlots.push_back(static_cast<uint32_t>(i));
+            s.pool.Remove(id);
         }
     }
     if (s.busy == 0) s.roots.clear();

@@ -21,8 +21,7 @@ std::map<std::string, std::vector<MethodEntry>, std::less<>>& Methods() {
 
 // Registered name of a component's type; code-added components carry no TypeInfo of their own.
 std::string_view RegisteredName(const Component& c) {
-    if (const TypeInfo* info = c.GetTypeInfo()) return info->name;
-    if (const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(c)))) return info->name;
+    if (const TypeInfo* info = TypeRegistry::Of(c)) return info->name;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DataFolder.h"
 #include "game/GameManager.h"
+#include "game/Product.h"
 #include "game/save/SaveRecord.h"
 #include "kit/events/EventManager.h"
 #include "kit/save/SaveDataFunctions.h"
@@ -47,7 +48,7 @@ void SaveDataManager::ResetSaveData() {
 }
 
 void SaveDataManager::Create() {
-    kit::SaveDataFunctions::MakePaths(engine::kProductName, m_folderPath, m_filePath);
+    kit::SaveDataFunctions::MakePaths(kProductName, m_folderPath, m_filePath);
     ResetSaveData();
 }
 

@@ -396,7 +396,7 @@ TEST(Executable, FirstStartAndGameplayStartAreSaved) {
 
 TEST(Executable, LogHasOneLinePerDecisionAndReadableNames) {
     std::string data = TempDir("log");
-    WriteText(data + "/Sliceway.dat", "{\"m_version\": 1.2, \"m_noSuchField\": 3}");
+    WriteText(data + "/Sliceway.dat", "{\"m_version\": 1.2, \"m_noSuchField\": 3, \"m_coins\": \"many\"}");
     std::string summary = data + "/summary.json";
     auto r = RunGame("--headless --size 640x360 --frames 600 --data " + data + " --replay " +
                      SLICEWAY_TEST_FIXTURES + "/app/fixtures/swipes.txt --summary " + summary);
@@ -405,7 +405,10 @@ TEST(Executable, LogHasOneLinePerDecisionAndReadableNames) {
     EXPECT_EQ(Count(r.output, "Haptic"), 0) << "a haptic without a device is a debug trace";
     EXPECT_EQ(Count(r.output, "fromCache"), 0);
     EXPECT_EQ(Count(r.output, "Remote variables applied"), 1) << r.output;
-    EXPECT_NE(r.output.find("unknown field \"m_noSuchField\" of SaveData"), std::string::npos) << r.output;
+    // Unknown fields are carried along quietly; a bad one is named by its path, never by a mangled type.
+    EXPECT_NE(r.output.find("/m_coins: expected a number, got string"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("m_noSuchField"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("N4game"), std::string::npos) << r.output;
 
     // The detail is there when asked for.
     setenv("SLICEWAY_LOG", "debug", 1);

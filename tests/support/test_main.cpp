@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
     setenv("SLICEWAY_GENERATED_CONTENT_DIR", SLICEWAY_GENERATED_CONTENT_DIR, 0);
     setenv("SLICEWAY_TEST_FIXTURES", SLICEWAY_TEST_FIXTURES, 0);
     setenv("SLICEWAY_EXE", SLICEWAY_EXE, 0);
+    // The project's content unless a test picks its own: the game's layer names, among others, come from it.
+    engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
     ::testing::InitGoogleTest(&argc, argv);
     // Keep test output readable: log lines are checked through LogCapture where they matter.
     if (!std::getenv("SLICEWAY_TEST_LOG")) engine::SetLogEchoLevel(engine::LogLevel::Error);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/content/Template.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "tests/engine/core/Fixture.h"
 
 ENGINE_REGISTER_COMPONENT(test::Recorder);
@@ -83,6 +87,20 @@ TEST_F(LifecycleTest, DestructionIsDeferredToEndOfFrameAndRefEmptiesAfter) {
     EXPECT_EQ(scene().ObjectCount(), 0u);
 }
 
+TEST_F(LifecycleTest, RefToADestroyedObjectStaysEmptyWhenItsSlotIsReused) {
+    GameObject& old = GameObject::Create("old");
+    Ref<GameObject> ref(old);
+    InstanceId oldId = old.GetInstanceId();
+    Destroy(old);
+    Frames(1);
+    GameObject& reuser = GameObject::Create("new");  // the freed slot goes to the next object
+    EXPECT_EQ(reuser.GetInstanceId().index, oldId.index);
+    EXPECT_NE(reuser.GetInstanceId(), oldId);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(Object::Resolve(oldId), nullptr);
+    EXPECT_EQ(Object::Resolve(reuser.GetInstanceId()), &reuser);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsScaledTime) {
     GameObject& go = GameObject::Create("a");
     Ref<GameObject> ref(go);
@@ -139,6 +157,64 @@ TEST_F(LifecycleTest, SceneCreationHooksAllRunBeforeAnyStart) {
     EXPECT_EQ(Take(), (Strings{"a:start", "b:start", "a:update", "b:update", "a:late", "b:late"}));
     auto* b = scene().Find("B")->GetComponent<Recorder>();
     EXPECT_EQ(b->m_other.Get(), scene().Find("A"));
+}
+
+namespace {
+/// Serves one scene, "scenes/fake", whose file names the object to build; records where it was read.
+class FakeSceneLoader final : public SceneLoader {
+  public:
+    struct File final : SceneFile {
+        std::string objectName;
+    };
+    bool Exists(const std::string& id) const override { return id == "scenes/fake"; }
+    std::shared_ptr<const SceneFile> Read(const std::string& id) const override {
+        readOnWorker = std::this_thread::get_id() != mainThread;
+        auto file = std::make_shared<File>();
+        file->objectName = id == "scenes/fake" ? "FakeRoot" : "Other";
+        return file;
+    }
+    void Build(const SceneFile& file, Scene& scene) const override {
+        ++builds;
+        GameObject::Create(static_cast<const File&>(file).objectName, &scene);
+    }
+    std::thread::id mainThread = std::this_thread::get_id();
+    mutable std::atomic<bool> readOnWorker = false;
+    mutable int builds = 0;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, SceneFilesComeThroughTheRegisteredLoader) {
+    auto fakeLoader = std::make_shared<FakeSceneLoader>();
+    FakeSceneLoader& fake = *fakeLoader;
+    auto previous = SceneLoader::Register(fakeLoader);
+
+    ASSERT_TRUE(runtime.Scenes().LoadScene("fake"));  // a short name, found through the loader
+    EXPECT_FALSE(runtime.Scenes().LoadScene("missing"));
+    Frames(1);
+    EXPECT_EQ(fake.builds, 1);
+    EXPECT_NE(scene().Find("FakeRoot"), nullptr);
+    EXPECT_FALSE(fake.readOnWorker);
+
+    runtime.Scenes().SetBuildList({"scenes/boot", "scenes/fake"});
+    auto load = runtime.Scenes().LoadSceneAsync(1);
+    ASSERT_TRUE(load);
+    // A loader replaced while the file is being read still builds what it read.
+    SceneLoader::Register(previous);
+    Frames(2);
+    SceneLoader::Register(fakeLoader);
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_EQ(fake.builds, 2);
+    EXPECT_TRUE(fake.readOnWorker);
+
+    // Without a loader only scenes made by code can load; a file scene is refused with the reason.
+    SceneLoader::Register(nullptr);
+    LogCapture log;
+    EXPECT_EQ(runtime.Scenes().LoadSceneAsync(1), nullptr);
+    EXPECT_TRUE(runtime.Scenes().LoadScene(1));
+    Frames(1);
+    EXPECT_EQ(log.Count("no scene loader is registered"), 2);
+    EXPECT_EQ(scene().Find("FakeRoot"), nullptr);
+    SceneLoader::Register(std::move(previous));
 }
 
 TEST_F(LifecycleTest, PersistentObjectsSurviveSceneChange) {

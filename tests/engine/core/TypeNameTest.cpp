@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/Reflection.h"
+#include "engine/core/TypeIdentity.h"
 
 namespace sample::inner {
 struct Settings {

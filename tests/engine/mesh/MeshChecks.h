@@ -1,7 +1,11 @@
 #pragma once
 // Geometry checks shared by the mesh tests.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -71,6 +75,84 @@ inline double FlippedCapShare(const engine::Mesh& m, engine::Vec3 normal) {
         if (f < 0) against -= f;
     }
     return total > 0 ? against / total : 0.0;
+}
+
+using Tri = std::array<glm::dvec3, 3>;
+
+/// Whether two triangles share any point (touching counts), by separating axes: two convex solids are apart
+/// exactly when their projections on one of these axes are: both normals, the cross products of an edge of
+/// each, and (for triangles in one plane) each edge's normal within its triangle's plane. Degenerate
+/// triangles give false: look for them with ZeroAreaCount.
+inline bool TrianglesIntersect(const Tri& a, const Tri& b) {
+    glm::dvec3 na = glm::cross(a[1] - a[0], a[2] - a[0]), nb = glm::cross(b[1] - b[0], b[2] - b[0]);
+    if (glm::dot(na, na) == 0 || glm::dot(nb, nb) == 0) return false;
+    auto apart = [&](glm::dvec3 axis) {
+        if (glm::dot(axis, axis) < 1e-30) return false;
+        double aLo = std::numeric_limits<double>::infinity(), aHi = -aLo, bLo = aLo, bHi = -aLo;
+        for (int i = 0; i < 3; ++i) {
+            double s = glm::dot(axis, a[i]), t = glm::dot(axis, b[i]);
+            aLo = std::min(aLo, s), aHi = std::max(aHi, s), bLo = std::min(bLo, t), bHi = std::max(bHi, t);
+        }
+        return aHi < bLo || bHi < aLo;
+    };
+    if (apart(na) || apart(nb)) return false;
+    for (int i = 0; i < 3; ++i) {
+        glm::dvec3 ea = a[(i + 1) % 3] - a[i], eb = b[(i + 1) % 3] - b[i];
+        if (apart(glm::cross(na, ea)) || apart(glm::cross(nb, eb))) return false;
+        for (int j = 0; j < 3; ++j)
+            if (apart(glm::cross(ea, b[(j + 1) % 3] - b[j]))) return false;
+    }
+    return true;
+}
+
+/// Largest distance of a vertex from the origin, the scale that float rounding of positions works at.
+inline double PositionScale(const engine::Mesh& m) {
+    double s = 0;
+    for (auto& p : m.positions) s = std::max(s, double(glm::length(p)));
+    return s;
+}
+
+/// Triangles whose height (twice the area over the longest side) is below `relative` times the mesh's
+/// position scale: three corners in a row, within rounding.
+inline int ZeroAreaCount(const engine::Mesh& m, double relative = 1e-7) {
+    double limit = relative * PositionScale(m);
+    int bad = 0;
+    for (auto& s : m.subMeshes)
+        for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+            glm::dvec3 a(m.positions[s.indices[i]]), b(m.positions[s.indices[i + 1]]),
+                c(m.positions[s.indices[i + 2]]);
+            double longest = std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
+            if (longest == 0 || glm::length(glm::cross(b - a, c - a)) / longest <= limit) ++bad;
+        }
+    return bad;
+}
+
+/// Pairs of triangles that share no corner position yet intersect or touch: zero for a surface that does not
+/// pass through itself. Each pair found is described in `first` (the first one only).
+inline int IntersectingPairs(const engine::Mesh& m, std::string* first = nullptr) {
+    std::vector<Tri> tris;
+    std::vector<std::pair<glm::dvec3, glm::dvec3>> boxes;
+    for (auto& s : m.subMeshes)
+        for (size_t i = 0; i + 2 < s.indices.size(); i += 3) {
+            Tri t{glm::dvec3(m.positions[s.indices[i]]), glm::dvec3(m.positions[s.indices[i + 1]]),
+                  glm::dvec3(m.positions[s.indices[i + 2]])};
+            tris.push_back(t);
+            boxes.emplace_back(glm::min(glm::min(t[0], t[1]), t[2]), glm::max(glm::max(t[0], t[1]), t[2]));
+        }
+    int pairs = 0;
+    for (size_t i = 0; i < tris.size(); ++i)
+        for (size_t j = i + 1; j < tris.size(); ++j) {
+            if (glm::any(glm::lessThan(boxes[i].second, boxes[j].first)) ||
+                glm::any(glm::lessThan(boxes[j].second, boxes[i].first)))
+                continue;
+            bool shared = false;
+            for (auto& p : tris[i])
+                for (auto& q : tris[j]) shared |= p == q;
+            if (shared || !TrianglesIntersect(tris[i], tris[j])) continue;
+            if (first && pairs == 0) *first = "triangles " + std::to_string(i) + " and " + std::to_string(j);
+            ++pairs;
+        }
+    return pairs;
 }
 
 }  // namespace meshtest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/core/Log.h"
 #include "engine/mesh/MeshChecks.h"
 #include "engine/mesh/Primitives.h"
@@ -359,4 +361,77 @@ TEST(Slicer, FacesLyingInThePlaneGoToTheHalfTheyBound) {
     EXPECT_NEAR(meshtest::SignedVolume(cut->upper), 2.0 * 1 * 1.5, 1e-5);
     EXPECT_EQ(meshtest::UnmatchedEdges(cut->lower), 0);
     EXPECT_EQ(meshtest::UnmatchedEdges(cut->upper), 0);
+}
+
+TEST(Slicer, TriangleIntersectionCheckSeesCrossingTouchingAndApart) {
+    using Tri = std::array<glm::dvec3, 3>;
+    Tri flat{glm::dvec3(0, 0, 0), glm::dvec3(2, 0, 0), glm::dvec3(0, 2, 0)};
+    struct Case {
+        const char* name;
+        Tri other;
+        bool meet;
+    } cases[] = {
+        {"pierces it", {glm::dvec3(0.5, 0.5, -1), glm::dvec3(0.5, 0.5, 1), glm::dvec3(1, 3, 0.5)}, true},
+        {"above it", {glm::dvec3(0, 0, 1), glm::dvec3(2, 0, 1), glm::dvec3(0, 2, 2)}, false},
+        {"crosses its plane beside it",
+         {glm::dvec3(3, 3, -1), glm::dvec3(3, 3, 1), glm::dvec3(4, 2, 0)},
+         false},
+        {"corner on its face", {glm::dvec3(0.5, 0.5, 0), glm::dvec3(1, 1, 1), glm::dvec3(0, 1, 1)}, true},
+        {"coplanar, overlapping",
+         {glm::dvec3(0.5, 0.5, 0), glm::dvec3(3, 0.5, 0), glm::dvec3(0.5, 3, 0)},
+         true},
+        {"coplanar, inside it",
+         {glm::dvec3(0.2, 0.2, 0), glm::dvec3(0.5, 0.2, 0), glm::dvec3(0.2, 0.5, 0)},
+         true},
+        {"coplanar, apart", {glm::dvec3(2, 2, 0), glm::dvec3(3, 2, 0), glm::dvec3(2, 3, 0)}, false},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(meshtest::TrianglesIntersect(flat, c.other), c.meet) << c.name;
+        EXPECT_EQ(meshtest::TrianglesIntersect(c.other, flat), c.meet) << c.name << ", swapped";
+    }
+}
+
+TEST(Slicer, HalvesDoNotPassThroughThemselvesNorHoldFlatTriangles) {
+    // Planes that cross flat faces across their diagonals, run along edges or pass through corners, and
+    // a second cut of each half, where earlier caps have become flat faces.
+    struct Case {
+        const char* name;
+        Mesh mesh;
+    } shapes[] = {{"box", CreateCubeMesh(Vec3(1, 2, 3))},
+                  {"prism", StarPrism()},
+                  {"torus", CreateTorusMesh(0.5f, 0.2f, 32, 16)}};
+    Plane planes[] = {Plane(Vec3(0.3f, 1, -0.45f), Vec3(0.05f, 0.02f, 0.1f)),
+                      Plane(Vec3(1, 1, 0), Vec3(0)),
+                      Plane(Vec3(1, 1, 1), Vec3(0.01f, 0, 0)),
+                      Plane(Vec3(0.2f, 1, 0.1f), Vec3(0, 0.3f, 0)),
+                      Plane(Vec3(-1, -2, 0.5f), Vec3(0.1f, -0.1f, 0)),
+                      Plane(Vec3(1, 0, 0.001f), Vec3(0.12f, 0, 0))};
+    Plane again(Vec3(-0.4f, 0.3f, 1), Vec3(0.03f, 0.01f, 0.05f));
+    auto check = [](const Mesh& half, const std::string& what) {
+        std::string pair;
+        EXPECT_EQ(meshtest::IntersectingPairs(half, &pair), 0) << what << ": " << pair;
+        EXPECT_EQ(meshtest::ZeroAreaCount(half), 0) << what;
+        EXPECT_EQ(meshtest::UnmatchedEdges(half), 0) << what;
+    };
+    Slicer slicer;
+    for (auto& shape : shapes) {
+        ASSERT_EQ(meshtest::IntersectingPairs(shape.mesh), 0) << shape.name;
+        // And one a hair inside a vertex, just beyond the distance at which it would count as on the plane.
+        Vec3 corner = shape.mesh.positions[0], out = glm::normalize(corner);
+        std::vector<Plane> all(std::begin(planes), std::end(planes));
+        all.push_back(Plane(out, corner - out * 1e-4f));
+        for (size_t p = 0; p < all.size(); ++p) {
+            std::string name = std::string(shape.name) + ", plane " + std::to_string(p);
+            auto cut = slicer.Slice(shape.mesh, all[p]);
+            ASSERT_TRUE(cut) << name;
+            for (const Mesh* half : {&cut->upper, &cut->lower}) {
+                std::string what = name + (half == &cut->upper ? ", upper" : ", lower");
+                check(*half, what);
+                if (auto second = slicer.Slice(*half, again)) {
+                    check(second->upper, what + ", cut again, upper");
+                    check(second->lower, what + ", cut again, lower");
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,1 @@
+#include <BulletCollision/CollisionShapes/btBoxShape.h>

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/core/Scene.h"
+#include "engine/math/Vec.h"

@@ -1,0 +1,2 @@
+#include "engine/core/Log.h"
+#include "kit/pool/ObjectPool.h"
