@@ -119,6 +119,74 @@ void BM_ConvexHullCreate(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvexHullCreate)->Unit(benchmark::kMillisecond);
 
+/// `count` hull halves (64-point ellipsoids of 0.5 x 0.3 x 0.4 m) in a grid on a ground, touching it.
+std::vector<GameObject*> BuildRestingHalves(Scene& scene, const std::vector<std::shared_ptr<Mesh>>& meshes,
+                                            int count) {
+    std::vector<GameObject*> halves;
+    int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+    for (int i = 0; i < count; ++i) {
+        GameObject& go = GameObject::Create("Half", &scene);
+        go.GetTransform().SetPosition({(i % side - side / 2) * 1.1f, 0.3f, (i / side - side / 2) * 0.9f});
+        auto& collider = go.AddComponent<MeshCollider>();
+        collider.m_convex = true;
+        collider.SetMesh(meshes[static_cast<size_t>(i) % meshes.size()]);
+        go.AddComponent<Rigidbody>();
+        halves.push_back(&go);
+    }
+    return halves;
+}
+
+void BuildGround(Scene& scene) {
+    GameObject& ground = GameObject::Create("Ground", &scene);
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().m_size = {100, 1, 100};
+}
+
+std::vector<std::shared_ptr<Mesh>> HullMeshes(int count) {
+    std::mt19937 rng(11);
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (int i = 0; i < count; ++i) meshes.push_back(HullMesh(rng));
+    return meshes;
+}
+
+// One iteration is one physics step of 800 hull halves resting on a ground (after a second to settle).
+void BM_PhysicsHalves800Resting(benchmark::State& state) {
+    Runtime runtime(RuntimeOptions{kStep, nullptr});
+    Scene& scene = runtime.ActiveScene();
+    BuildGround(scene);
+    BuildRestingHalves(scene, HullMeshes(32), 800);
+    for (int i = 0; i < 50; ++i) scene.RunPhysicsStep(kStep);
+    for (auto _ : state) scene.RunPhysicsStep(kStep);
+    PhysicsWorldStats end = PhysicsWorld::Of(&scene)->Stats();
+    state.counters["active_at_end"] = end.activeBodies;
+    state.counters["pairs_at_end"] = end.touchingPairs;
+    state.SetItemsProcessed(state.iterations() * 800);
+    state.SetLabel("items = body steps");
+}
+BENCHMARK(BM_PhysicsHalves800Resting)->Unit(benchmark::kMillisecond);
+
+// One iteration is the frame in which `range(0)` halves resting on a ground expire together: their
+// destruction at the end of the frame and the next physics step, which settles the world without them.
+void BM_PhysicsRemoveHalves(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Runtime runtime(RuntimeOptions{kStep, nullptr});
+    Scene& scene = runtime.ActiveScene();
+    BuildGround(scene);
+    auto meshes = HullMeshes(32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<GameObject*> halves = BuildRestingHalves(scene, meshes, count);
+        for (int i = 0; i < 3; ++i) scene.RunPhysicsStep(kStep);
+        state.ResumeTiming();
+        for (GameObject* go : halves) Destroy(*go);
+        scene.RunEndOfFrame();
+        scene.RunPhysicsStep(kStep);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel("items = halves removed");
+}
+BENCHMARK(BM_PhysicsRemoveHalves)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The hull computation alone, per hull of 64 points.
 void BM_ConvexHullBuild64(benchmark::State& state) {
     std::mt19937 rng(5);
