@@ -226,7 +226,7 @@ bool PhysicsWorld::IsValid(ColliderId id) const {
 Rigidbody* PhysicsWorld::GetColliderBody(ColliderId id) const {
     const ColliderRec* r = m_impl->FindCollider(id);
     if (!Known(r != nullptr, id) || !r->body) return nullptr;
-    const BodyRec* b = m_impl->bodyPool.Get(m_impl->bodyPool.IdAt(r->body));
+    const BodyRec* b = m_impl->LiveBody(r->body);
     return b ? b->component : nullptr;
 }
 
@@ -240,7 +240,7 @@ bool PhysicsWorld::GetColliderBounds(ColliderId id, Bounds& out) {
         if (!r) return false;
     }
     const btCollisionObject* object = r->object.get();
-    const BodyRec* b = r->inBody && r->body ? m_impl->bodyPool.Get(m_impl->bodyPool.IdAt(r->body)) : nullptr;
+    const BodyRec* b = r->inBody && r->body ? m_impl->LiveBody(r->body) : nullptr;
     if (b) object = b->body.get();
     if (!object || !r->shape) return false;
     btTransform pose = object->getWorldTransform();

@@ -221,7 +221,18 @@ void WorldImpl::RebuildBody(BodyRec& b) {
     b.unitInertia = inertia / mass;
 
     bool kinematic = want.kinematic;
+    int group = 0, mask = 0;
+    for (uint32_t c : parts) {
+        int layer = C(c).layer;
+        group |= static_cast<int>(1u << layer);
+        mask |= static_cast<int>(LayerMatrix::Global().Row(layer));
+    }
     btTransform pose = ObjectPose(*b.transform) * com;
+    // The same shape object (rescaled, or a compound-free body whose part changed in place), the same
+    // filter and the same motion type: update it where it is. Taking a body out of the broadphase and
+    // back costs a pass over every overlapping pair.
+    bool inPlace = b.body && b.body->isInWorld() && b.body->getCollisionShape() == shape &&
+                   group == b.group && mask == b.mask && kinematic == b.desc.kinematic;
     if (!b.body) {
         b.body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
             kinematic ? 0 : mass, nullptr, shape, kinematic ? btVector3(0, 0, 0) : inertia));
@@ -236,22 +247,20 @@ void WorldImpl::RebuildBody(BodyRec& b) {
             b.body->setAngularVelocity(ToBt(b.carriedAngularVelocity));
         }
     } else {
-        if (b.body->isInWorld()) world.removeRigidBody(b.body.get());
+        if (!inPlace && b.body->isInWorld()) world.removeRigidBody(b.body.get());
         b.body->setCollisionShape(shape);
         // Keep the object where it is when the centre of mass moves.
-        b.body->setWorldTransform(ObjectPose(*b.transform) * com);
-        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        b.body->setWorldTransform(pose);
+        b.body->setInterpolationWorldTransform(pose);
     }
     b.desc = want;
     ApplySettings(b);
-    b.group = 0;
-    b.mask = 0;
-    for (uint32_t c : parts) {
-        int layer = C(c).layer;
-        b.group |= static_cast<int>(1u << layer);
-        b.mask |= static_cast<int>(LayerMatrix::Global().Row(layer));
-    }
-    world.addRigidBody(b.body.get(), b.group, b.mask);
+    b.group = group;
+    b.mask = mask;
+    if (!inPlace)
+        world.addRigidBody(b.body.get(), b.group, b.mask);
+    else
+        refreshed.push_back(b.body.get());
     ApplyGravity(b);
     b.body->activate(true);
     b.body->updateInertiaTensor();
@@ -273,6 +282,8 @@ void WorldImpl::ApplySettings(BodyRec& b) {
         body.setMassProps(mass, b.unitInertia * mass);
     }
     body.setCollisionFlags(flags);
+    // No gyroscopic term: it keeps thin spinning things honest, which nothing here needs, at a cost per body.
+    body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     body.setDamping(0, 0);
     body.setSleepingThresholds(0.8f, 1.0f);
     b.mass = mass;
@@ -481,6 +492,7 @@ void WorldImpl::Sync(bool forStep) {
     }
 
     // Bodies: shapes, settings, and transforms moved by code.
+    bool anyContinuous = false;
     for (uint32_t index : bodies) {
         BodyRec& b = B(index);
         if (b.dirty || !b.body) {
@@ -490,6 +502,7 @@ void WorldImpl::Sync(bool forStep) {
             if (b.relativeCheck) UpdateRelatives(b);
             if (b.filterDirty) RefilterBody(b);
         }
+        anyContinuous |= b.desc.collisionDetection == CollisionDetectionMode::Continuous && !b.desc.kinematic;
         uint64_t stamp = b.transform->ChangeStamp();
         if (stamp != b.seenStamp) {
             b.seenStamp = stamp;
@@ -519,6 +532,10 @@ void WorldImpl::Sync(bool forStep) {
             b.moved = true;
         }
     }
+    // Swept bounds only while some body asks for continuous detection: they cost every body a predicted
+    // pose per step.
+    world.getDispatchInfo().m_useContinuous = anyContinuous;
+    ForgetStaleContacts();
     SyncJoints();
 
     // Objects of their own (body-less colliders, triggers, triangle meshes) follow their transforms.
@@ -626,7 +643,7 @@ void WorldImpl::Step(float dt) {
 
 void WorldImpl::WriteBack() {
     for (uint32_t index : writeOrder) {
-        BodyRec* rec = bodyPool.Get(bodyPool.IdAt(index));
+        BodyRec* rec = LiveBody(index);
         if (!rec || rec->desc.kinematic || !rec->body) continue;
         BodyRec& b = *rec;
         // Sleeping bodies are written too when a parent's write moved their transform.
@@ -641,6 +658,19 @@ void WorldImpl::WriteBack() {
             if (r.transform == b.transform) r.seenStamp = stamp;
         }
     }
+}
+
+void WorldImpl::ForgetStaleContacts() {
+    if (refreshed.empty()) return;
+    // One pass over the manifolds for every body changed in place; the next step finds fresh points.
+    std::sort(refreshed.begin(), refreshed.end());
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (std::binary_search(refreshed.begin(), refreshed.end(), m->getBody0()) ||
+            std::binary_search(refreshed.begin(), refreshed.end(), m->getBody1()))
+            m->clearManifold();
+    }
+    refreshed.clear();
 }
 
 btTransform WorldImpl::BodyObjectPose(const BodyRec& b) const {

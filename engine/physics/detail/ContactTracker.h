@@ -7,8 +7,8 @@
 //   - a missing pair that is asleep (both sides resting) stays touching, with no event;
 //   - a pair that turns from trigger to contact (or back) exits as one kind and enters as the other.
 // Cost: O(n log n) in the pairs of one step (a sort), no allocation once its buffers have grown.
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -44,21 +44,63 @@ constexpr uint32_t SlotOf(uint64_t packed) {
 
 class ContactTracker {
   public:
-    /// Whether the collider behind a packed id still exists.
-    using LiveFn = std::function<bool(uint64_t)>;
-    /// Whether a pair of the last step that was not found now is asleep and should stay touching.
-    using AsleepFn = std::function<bool(const TrackedPair&)>;
-
     /// Compares `now` (any order, duplicates allowed; it is sorted and reused as scratch) with the last
     /// step's pairs and appends the events to `out`, ordered by pair. `now` becomes the touching set.
-    void Update(std::vector<TrackedPair>& now, const LiveFn& live, const AsleepFn& asleep,
+    /// `live(packed)`: whether the collider behind a packed id still exists. `asleep(pair)`: whether a pair
+    /// of the last step that was not found now is asleep and should stay touching.
+    template <class Live, class Asleep>
+    void Update(std::vector<TrackedPair>& now, const Live& live, const Asleep& asleep,
                 std::vector<PendingContact>& out);
 
     const std::vector<TrackedPair>& Touching() const { return m_touching; }
     void Clear() { m_touching.clear(); }
 
   private:
+    static void Add(std::vector<PendingContact>& out, const TrackedPair& p, bool enter);
+    static void Normalise(std::vector<TrackedPair>& now);
     std::vector<TrackedPair> m_touching;  // sorted
 };
+
+template <class Live, class Asleep>
+void ContactTracker::Update(std::vector<TrackedPair>& now, const Live& live, const Asleep& asleep,
+                            std::vector<PendingContact>& out) {
+    Normalise(now);
+    // Pairs that went to sleep keep touching (the simulation stops refreshing them). Both lists are
+    // sorted, so one merge finds the old pairs that are missing now.
+    size_t found = now.size();
+    for (size_t i = 0, j = 0; i < m_touching.size(); ++i) {
+        const TrackedPair& t = m_touching[i];
+        while (j < found && now[j] < t) ++j;
+        if (j < found && now[j].SameKey(t)) continue;
+        if (!live(t.a) || !live(t.b) || !asleep(t)) continue;
+        TrackedPair kept = t;
+        kept.manifold = -1;
+        now.push_back(kept);
+    }
+    if (now.size() != found)
+        std::inplace_merge(now.begin(), now.begin() + static_cast<long>(found), now.end());
+
+    size_t i = 0, j = 0;
+    while (i < m_touching.size() || j < now.size()) {
+        bool takeOld = j >= now.size() || (i < m_touching.size() && m_touching[i] < now[j]);
+        bool takeNew = i >= m_touching.size() || (j < now.size() && now[j] < m_touching[i]);
+        if (takeOld) {
+            // A collider that went away ends its pairs without an exit.
+            if (live(m_touching[i].a) && live(m_touching[i].b)) Add(out, m_touching[i], false);
+            ++i;
+        } else if (takeNew) {
+            Add(out, now[j], true);
+            ++j;
+        } else {
+            if (m_touching[i].trigger != now[j].trigger) {
+                Add(out, m_touching[i], false);
+                Add(out, now[j], true);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(m_touching, now);
+}
 
 }  // namespace engine::physics_detail

@@ -31,7 +31,7 @@ int ColliderSlotOf(WorldImpl& w, const btCollisionShape* shape, const btCollisio
     if (!object) return 0;
     if (object->getUserIndex2() == kColliderObject) return object->getUserIndex();
     if (object->getUserIndex2() == kBodyObject) {
-        BodyRec* b = w.bodyPool.Get(w.bodyPool.IdAt(static_cast<uint32_t>(object->getUserIndex())));
+        BodyRec* b = w.LiveBody(static_cast<uint32_t>(object->getUserIndex()));
         if (b && !b->colliders.empty()) return static_cast<int>(b->colliders.front());
     }
     return 0;

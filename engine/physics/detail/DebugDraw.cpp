@@ -48,20 +48,26 @@ void WorldImpl::Draw(PhysicsDebugDraw& out) {
             r.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
             auto* hull = static_cast<const btConvexHullShape*>(r.shape.get());
             if (r.wire.empty()) {
-                // Hull edges between the shape's own points (built once, only for the overlay).
+                // The hull's edges (worked out once, only for the overlay).
                 indexScratch.clear();
                 for (const SubMesh& sub : r.desc.mesh->subMeshes)
                     indexScratch.insert(indexScratch.end(), sub.indices.begin(), sub.indices.end());
                 const Mesh& mesh = *r.desc.mesh;
                 if (hullBuilder.BuildFromMesh(mesh.positions.data(), mesh.positions.size(),
-                                              indexScratch.data(), indexScratch.size(), hullScratch))
+                                              indexScratch.data(), indexScratch.size(), hullScratch)) {
                     r.wire = hullScratch.Edges();
+                    Vec3 bake = r.hullScaled ? Vec3(1) : r.scale;
+                    r.wirePoints.clear();
+                    for (const Vec3& v : hullScratch.vertices)
+                        r.wirePoints.push_back(ToBt((v - r.hullCentroid) * bake));
+                }
             }
-            const btVector3* points = hull->getUnscaledPoints();
-            int count = hull->getNumPoints();
+            const btVector3& scaling = hull->getLocalScalingNV();
+            size_t count = r.wirePoints.size();
             for (size_t i = 0; i + 1 < r.wire.size(); i += 2) {
-                if (static_cast<int>(r.wire[i]) >= count || static_cast<int>(r.wire[i + 1]) >= count) break;
-                adapter.drawLine(pose * points[r.wire[i]], pose * points[r.wire[i + 1]], color);
+                if (r.wire[i] >= count || r.wire[i + 1] >= count) break;
+                adapter.drawLine(pose * (r.wirePoints[r.wire[i]] * scaling),
+                                 pose * (r.wirePoints[r.wire[i + 1]] * scaling), color);
             }
         } else {
             world.setDebugDrawer(&adapter);

@@ -110,7 +110,7 @@ void WorldImpl::DropConstraint(JointRec& j) {
         j.constraint.reset();
     }
     for (uint32_t slot : {j.bodyA, j.bodyB})
-        if (BodyRec* b = bodyPool.Get(bodyPool.IdAt(slot))) std::erase(b->joints, j.id.index);
+        if (BodyRec* b = LiveBody(slot)) std::erase(b->joints, j.id.index);
     j.bodyA = j.bodyB = 0;
     j.built = false;
 }

@@ -39,8 +39,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
             } else {
                 index = shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
                 if (index == 0) {
-                    BodyRec* b =
-                        world->bodyPool.Get(world->bodyPool.IdAt(static_cast<uint32_t>(o->getUserIndex())));
+                    BodyRec* b = world->LiveBody(static_cast<uint32_t>(o->getUserIndex()));
                     if (b && !b->colliders.empty()) index = static_cast<int>(b->colliders.front());
                 }
             }

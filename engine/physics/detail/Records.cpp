@@ -70,6 +70,11 @@ WorldImpl::WorldImpl(PhysicsWorld& o, uint32_t s)
     btContactSolverInfo& info = world.getSolverInfo();
     // Six solver iterations (Bullet's default is ten): stacks stay put, and big piles cost a tenth less.
     info.m_numIterations = 6;
+    // No split impulse: the solver's second pass for penetration costs a tenth of a big pile's step, and
+    // with six iterations stacks come to rest without it. Friction directions are kept per contact point
+    // from step to step instead of worked out anew.
+    info.m_splitImpulse = false;
+    info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     gravity = Physics::Gravity();
     world.setGravity(ToBt(gravity));
 }
@@ -92,21 +97,6 @@ JointRec* WorldImpl::FindJoint(JointId id) {
     return jointPool.Get(id);
 }
 
-ColliderRec& WorldImpl::C(uint32_t slot) {
-    ColliderRec* r = colliderPool.Get(colliderPool.IdAt(slot));
-    ENGINE_ASSERT(r, "collider slot is free");
-    return *r;
-}
-BodyRec& WorldImpl::B(uint32_t slot) {
-    BodyRec* r = bodyPool.Get(bodyPool.IdAt(slot));
-    ENGINE_ASSERT(r, "body slot is free");
-    return *r;
-}
-ColliderRec* WorldImpl::LiveCollider(int slot) {
-    if (slot <= 0) return nullptr;
-    return colliderPool.Get(colliderPool.IdAt(static_cast<uint32_t>(slot)));
-}
-
 ColliderId WorldImpl::AddCollider(Collider& c) {
     ColliderId id = colliderPool.Emplace();
     id.world = serial;
@@ -118,6 +108,8 @@ ColliderId WorldImpl::AddCollider(Collider& c) {
     r.layer = c.GetGameObject().Layer();
     r.listIndex = colliders.size();
     colliders.push_back(id.index);
+    if (colliderAt.size() <= id.index) colliderAt.resize(id.index + 1, nullptr);
+    colliderAt[id.index] = &r;
     topologyDirty = true;
     return id;
 }
@@ -129,6 +121,7 @@ void WorldImpl::RemoveCollider(ColliderId id) {
     if (r->object) Doom(std::move(r->object));
     RetireShape(*r);
     SwapRemove<ColliderRec>(colliders, *r, [this](uint32_t s) -> ColliderRec& { return C(s); });
+    colliderAt[id.index] = nullptr;
     colliderPool.Remove(id);
 }
 
@@ -148,6 +141,8 @@ BodyId WorldImpl::AddBody(Rigidbody& rb) {
     b.transform = &rb.GetTransform();
     b.listIndex = bodies.size();
     bodies.push_back(id.index);
+    if (bodyAt.size() <= id.index) bodyAt.resize(id.index + 1, nullptr);
+    bodyAt[id.index] = &b;
     bodyByObject[go] = id.index;
     topologyDirty = true;
     orderDirty = true;
@@ -178,6 +173,7 @@ void WorldImpl::RemoveBody(BodyId id) {
     if (b->empty) retired.emplace_back(std::move(b->empty));
     bodyByObject.erase(b->object);
     SwapRemove<BodyRec>(bodies, *b, [this](uint32_t s) -> BodyRec& { return B(s); });
+    bodyAt[id.index] = nullptr;
     bodyPool.Remove(id);
     topologyDirty = true;
     orderDirty = true;

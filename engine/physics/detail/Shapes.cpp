@@ -5,6 +5,7 @@
 // freed, because a body may still use them until the next sync rebuilds it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/GameObject.h"
@@ -19,11 +20,57 @@ namespace {
 /// A hull shape whose bounds we already know, which spares Bullet six passes over the points.
 class HullShape final : public btConvexHullShape {
   public:
+    /// Sets the scale without Bullet's pass over the points for bounds we set ourselves right after.
+    void SetScale(const btVector3& scale) { btConvexInternalShape::setLocalScaling(scale); }
     void SetLocalBounds(const btVector3& mn, const btVector3& mx) {
         btVector3 margin(getMargin(), getMargin(), getMargin());
         setCachedLocalAabb(mn - margin, mx + margin);
     }
 };
+
+// Hulls keep at most the support points of 26 directions (faces, edges and corners of a cube): contact
+// tests walk every point of a hull, and a cut half's outline may have hundreds. The mass properties and
+// bounds still come from the full hull.
+constexpr size_t kMaxHullPoints = 26;
+
+void ReducedHullPoints(const std::vector<Vec3>& vertices, std::vector<uint32_t>& keep) {
+    keep.clear();
+    if (vertices.size() <= kMaxHullPoints) {
+        for (uint32_t i = 0; i < vertices.size(); ++i) keep.push_back(i);
+        return;
+    }
+    Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+    for (const Vec3& v : vertices) {
+        mn = glm::min(mn, v);
+        mx = glm::max(mx, v);
+    }
+    // Directions in the hull's own proportions, so a flat slab keeps its rim.
+    Vec3 half = glm::max((mx - mn) * 0.5f, Vec3(1e-6f));
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                if (x == 0 && y == 0 && z == 0) continue;
+                Vec3 dir = Vec3(float(x), float(y), float(z)) / half;
+                uint32_t best = 0;
+                float bestDot = -std::numeric_limits<float>::max();
+                for (uint32_t i = 0; i < vertices.size(); ++i) {
+                    float d = glm::dot(vertices[i], dir);
+                    if (d > bestDot) {
+                        bestDot = d;
+                        best = i;
+                    }
+                }
+                if (std::find(keep.begin(), keep.end(), best) == keep.end()) keep.push_back(best);
+            }
+    if (keep.size() < 4) {
+        keep.clear();
+        for (uint32_t i = 0; i < vertices.size(); ++i) keep.push_back(i);
+    }
+}
+
+bool AllPositive(Vec3 v) {
+    return v.x > 0 && v.y > 0 && v.z > 0;
+}
 
 void FallbackSphere(ColliderRec& r) {
     r.shape = std::make_unique<btSphereShape>(kMinScale);
@@ -41,6 +88,12 @@ void WorldImpl::BuildShape(ColliderRec& r) {
     ShapeDesc desc;
     r.component->Describe(desc);
     Vec3 scale = ClampScale(r.transform->LossyScale());
+    if (r.hasShape && r.hullScaled && r.shape && desc == r.desc && AllPositive(scale)) {
+        // Only the scale changed (a shrink tween): the same shape, rescaled; bodies keep using it.
+        RescaleHull(r, scale);
+        return;
+    }
+    r.hullScaled = false;
     Vec3 absScale = glm::abs(scale);
     // The old triangle arrays stay alive with the retired shape that points at them.
     std::vector<Vec3> oldVertices;
@@ -126,24 +179,45 @@ void WorldImpl::BuildHull(ColliderRec& r, Vec3 scale, Vec3& offset) {
         return;
     }
     Vec3 centroid = hull.centroid;
+    // Positive scales are Bullet's to apply, so a later change of scale needs no new hull; a mirroring
+    // scale is baked into the points.
+    bool scaled = AllPositive(scale);
+    Vec3 bake = scaled ? Vec3(1) : scale;
     pointScratch.clear();
     Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
     for (const Vec3& v : hull.vertices) {
-        Vec3 p = (v - centroid) * scale;
+        Vec3 p = (v - centroid) * bake;
         mn = glm::min(mn, p);
         mx = glm::max(mx, p);
-        pointScratch.push_back(ToBt(p));
     }
+    ReducedHullPoints(hull.vertices, keepScratch);
+    for (uint32_t i : keepScratch) pointScratch.push_back(ToBt((hull.vertices[i] - centroid) * bake));
     auto shape = std::make_unique<HullShape>();
     for (const btVector3& p : pointScratch) shape->addPoint(p, false);
+    r.wire.clear();  // drawn edges are worked out when first drawn
+    r.shape = std::move(shape);
+    r.hullScaled = scaled;
+    r.hullMin = mn;
+    r.hullMax = mx;
+    r.hullCentroid = centroid;
+    r.hullVolume = hull.volume;
+    RescaleHull(r, scaled ? scale : Vec3(1));
+    r.volume = std::fabs(hull.volume * scale.x * scale.y * scale.z);
+    offset = centroid * scale;
+}
+
+void WorldImpl::RescaleHull(ColliderRec& r, Vec3 scale) {
+    auto* shape = static_cast<HullShape*>(r.shape.get());
+    Vec3 mn = r.hullMin * scale, mx = r.hullMax * scale;
     // Hull margins sit outside the points: keep them thin so hulls do not float above what they rest on.
     Vec3 extent = mx - mn;
     shape->setMargin(std::clamp(std::min({extent.x, extent.y, extent.z}) * 0.02f, 1e-4f, 0.01f));
+    shape->SetScale(ToBt(scale));
     shape->SetLocalBounds(ToBt(mn), ToBt(mx));
-    r.wire.clear();  // drawn edges are worked out when first drawn
-    r.volume = std::fabs(hull.volume * scale.x * scale.y * scale.z);
-    offset = centroid * scale;
-    r.shape = std::move(shape);
+    if (!r.hullScaled) return;
+    r.scale = scale;
+    r.volume = std::fabs(r.hullVolume * scale.x * scale.y * scale.z);
+    r.shapeOffset = btTransform(btQuaternion::getIdentity(), ToBt(r.hullCentroid * scale));
 }
 
 void WorldImpl::BuildTriangles(ColliderRec& r, Vec3 scale) {

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Object.h"
 #include "engine/core/SlotPool.h"
 #include "engine/core/Transform.h"
@@ -103,8 +104,16 @@ struct ColliderRec {
     std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
     std::vector<Vec3> meshVertices;
     std::vector<int> meshIndices;
-    std::vector<uint32_t> wire;  // hull edges as pairs of the hull shape's point indices (debug drawing)
+    // The full hull's edges, as pairs of indices into wirePoints (shape space before Bullet's scaling), for
+    // debug drawing: the collision shape itself may keep fewer points.
+    std::vector<uint32_t> wire;
+    std::vector<btVector3> wirePoints;
     float volume = 0;
+    // A hull built at unit scale and scaled by Bullet (positive scales only), so a scale tween only
+    // rescales it: its bounds about its centroid, centroid and volume at unit scale.
+    bool hullScaled = false;
+    Vec3 hullMin{0}, hullMax{0}, hullCentroid{0};
+    float hullVolume = 0;
     btTransform shapeOffset = btTransform::getIdentity();  // shape origin in the transform's (unscaled) frame
 
     // Material as last resolved.
@@ -217,11 +226,27 @@ struct WorldImpl {
     ColliderRec* FindCollider(ColliderId id);
     BodyRec* FindBody(BodyId id);
     JointRec* FindJoint(JointId id);
+    // Slot to record, kept beside the pools for the hot paths (contacts, write-back): the pools' records
+    // never move, and a free slot holds null.
+    std::vector<ColliderRec*> colliderAt{nullptr};
+    std::vector<BodyRec*> bodyAt{nullptr};
+
     /// The record in a slot, for slots known to be live (asserted).
-    ColliderRec& C(uint32_t slot);
-    BodyRec& B(uint32_t slot);
+    ColliderRec& C(uint32_t slot) {
+        ENGINE_ASSERT(slot < colliderAt.size() && colliderAt[slot], "collider slot is free");
+        return *colliderAt[slot];
+    }
+    BodyRec& B(uint32_t slot) {
+        ENGINE_ASSERT(slot < bodyAt.size() && bodyAt[slot], "body slot is free");
+        return *bodyAt[slot];
+    }
     /// The record in a slot, or null when the slot is free.
-    ColliderRec* LiveCollider(int slot);
+    ColliderRec* LiveCollider(int slot) {
+        return slot > 0 && static_cast<size_t>(slot) < colliderAt.size()
+                   ? colliderAt[static_cast<size_t>(slot)]
+                   : nullptr;
+    }
+    BodyRec* LiveBody(uint32_t slot) { return slot < bodyAt.size() ? bodyAt[slot] : nullptr; }
 
     ColliderId AddCollider(Collider& c);
     void RemoveCollider(ColliderId id);
@@ -240,8 +265,10 @@ struct WorldImpl {
     ConvexHull hullScratch;
     std::vector<btVector3> pointScratch;
     std::vector<uint32_t> indexScratch;
+    std::vector<uint32_t> keepScratch;
     void BuildShape(ColliderRec& r);
     void BuildHull(ColliderRec& r, Vec3 scale, Vec3& offset);
+    void RescaleHull(ColliderRec& r, Vec3 scale);
     void BuildTriangles(ColliderRec& r, Vec3 scale);
     void RetireShape(ColliderRec& r);
 
@@ -253,7 +280,11 @@ struct WorldImpl {
     Vec3 gravity{0};
     int64_t steps = 0;
 
+    // Bodies updated in place this sync: their manifolds hold contact points of the old shape.
+    std::vector<const btCollisionObject*> refreshed;
+
     uint32_t FindOwner(ColliderRec& r);
+    void ForgetStaleContacts();
     bool ChainChanged(const ColliderRec& r) const;
     void SetOwner(ColliderRec& r, uint32_t bodySlot);
     void DetachFromBody(ColliderRec& r, bool rebuildNow);

@@ -177,4 +177,76 @@ TEST_F(JointTest, DestroyingOneSideLetsTheOtherGo) {
     EXPECT_EQ(world().Stats().bodies, 2);
 }
 
+// A ragdoll of eleven bodies in a T-pose dropped on the ground folds up without coming apart: every joint
+// keeps its two anchors together, nothing sinks into the ground or blows up.
+TEST_F(JointTest, RagdollDroppedOnTheGroundFoldsUpInOnePiece) {
+    Ground();
+    struct Link {
+        Joint* joint;
+        GameObject* self;
+        Vec3 anchor;
+        GameObject* other;
+        Vec3 otherAnchor;
+    };
+    std::vector<Link> links;
+    std::vector<GameObject*> parts;
+    auto part = [&](const char* name, Vec3 at, Vec3 size, float mass) -> GameObject& {
+        GameObject& go = DynamicBox(name, at + Vec3(0, 1, 0), size, mass);
+        parts.push_back(&go);
+        return go;
+    };
+    auto join = [&](bool hinge, GameObject& self, GameObject& other, Vec3 anchor, Vec3 otherAnchor,
+                    Vec3 axis) {
+        Joint* j;
+        if (hinge) {
+            auto& h = self.AddComponent<HingeJoint>();
+            h.m_connectedBody.Reset(other.GetComponent<Rigidbody>());
+            h.m_anchor = anchor;
+            h.m_connectedAnchor = otherAnchor;
+            h.m_axis = axis;
+            h.m_useLimits = true;
+            h.m_lowerLimit = 0;
+            h.m_upperLimit = 140;
+            j = &h;
+        } else {
+            auto& c = self.AddComponent<ConeTwistJoint>();
+            c.m_connectedBody.Reset(other.GetComponent<Rigidbody>());
+            c.m_anchor = anchor;
+            c.m_connectedAnchor = otherAnchor;
+            c.m_axis = axis;
+            j = &c;
+        }
+        links.push_back({j, &self, anchor, &other, otherAnchor});
+    };
+    GameObject& pelvis = part("Pelvis", {0, 1.0f, 0}, {0.3f, 0.2f, 0.2f}, 10);
+    GameObject& chest = part("Chest", {0, 1.35f, 0}, {0.35f, 0.4f, 0.2f}, 15);
+    join(false, chest, pelvis, {0, -0.2f, 0}, {0, 0.1f, 0}, {0, 1, 0});
+    GameObject& head = part("Head", {0, 1.7f, 0}, Vec3(0.2f), 4);
+    join(false, head, chest, {0, -0.1f, 0}, {0, 0.2f, 0}, {0, 1, 0});
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& upperArm = part("UpperArm", {0.35f * side, 1.48f, 0}, {0.3f, 0.1f, 0.1f}, 2);
+        join(false, upperArm, chest, {-0.15f * side, 0, 0}, {0.175f * side, 0.13f, 0}, {side, 0, 0});
+        GameObject& lowerArm = part("LowerArm", {0.68f * side, 1.48f, 0}, {0.3f, 0.09f, 0.09f}, 1.5f);
+        join(true, lowerArm, upperArm, {-0.15f * side, 0, 0}, {0.15f * side, 0, 0}, {0, -side, 0});
+        GameObject& upperLeg = part("UpperLeg", {0.1f * side, 0.65f, 0}, {0.14f, 0.45f, 0.14f}, 7);
+        join(false, upperLeg, pelvis, {0, 0.225f, 0}, {0.1f * side, -0.1f, 0}, {0, -1, 0});
+        GameObject& lowerLeg = part("LowerLeg", {0.1f * side, 0.2f, 0}, {0.12f, 0.45f, 0.12f}, 4);
+        join(true, lowerLeg, upperLeg, {0, 0.225f, 0}, {0, -0.225f, 0}, {1, 0, 0});
+    }
+    ASSERT_EQ(parts.size(), 11u);
+    chest.GetComponent<Rigidbody>()->AddForce({30, 0, 20}, ForceMode::Impulse);
+    Steps(150);
+    EXPECT_EQ(world().Stats().joints, 10);
+    for (const Link& l : links) {
+        Vec3 a = l.self->GetTransform().TransformPoint(l.anchor);
+        Vec3 b = l.other->GetTransform().TransformPoint(l.otherAnchor);
+        ASSERT_TRUE(Finite(a) && Finite(b));
+        EXPECT_LT(glm::length(a - b), 0.05f) << l.self->Name() << " to " << l.other->Name();
+    }
+    for (GameObject* p : parts) {
+        EXPECT_GT(p->GetComponent<BoxCollider>()->GetBounds().Min().y, -0.05f) << p->Name();
+        EXPECT_LT(glm::length(p->GetComponent<Rigidbody>()->Velocity()), 5.0f) << p->Name();
+    }
+}
+
 }  // namespace
