@@ -71,10 +71,8 @@ WorldImpl::WorldImpl(PhysicsWorld& o, uint32_t s)
     // Six solver iterations (Bullet's default is ten): stacks stay put, and big piles cost a tenth less.
     info.m_numIterations = 6;
     // No split impulse: the solver's second pass for penetration costs a tenth of a big pile's step, and
-    // with six iterations stacks come to rest without it. Friction directions are kept per contact point
-    // from step to step instead of worked out anew.
+    // with six iterations stacks come to rest without it (tested).
     info.m_splitImpulse = false;
-    info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;
     gravity = Physics::Gravity();
     world.setGravity(ToBt(gravity));
 }
