@@ -24,7 +24,7 @@ struct BodyDesc {
     float drag = 0.0f;          ///< linear damping: v *= 1 / (1 + drag * dt) per step
     float angularDrag = 0.05f;  ///< the same for the angular velocity
     bool useGravity = true;
-    bool kinematic = false;  ///< follows its transform (or MoveBody) and pushes dynamic bodies
+    bool kinematic = false;  ///< follows its transform (or MovePosition) and pushes dynamic bodies
     CollisionDetectionMode collisionDetection = CollisionDetectionMode::Discrete;
 
     bool operator==(const BodyDesc&) const = default;

@@ -9,9 +9,10 @@
 //      in one flush, to the enabled components of each collider's object and of its body's object.
 // Delivery resolves everything by id, so a hook may destroy or deactivate anything. A pair whose collider is
 // disabled or destroyed simply ends, without an exit. Pairs that fall asleep stay touching.
-// While contacts are delivered the world is locked: a step or a sync asked for from a hook is a programmer
-// error (an assert in debug builds) and is refused with a log line in release builds; queries then see the
-// world as the step left it.
+// While contacts are delivered the world is locked against stepping: a step asked for from a hook is a
+// programmer error (an assert in debug builds) and is refused with a log line in release builds. Hooks may
+// add and remove bodies and colliders; ray casts and debug drawing made from a hook see the world as the
+// step left it.
 // Removing a body or collider is O(1) here; the simulation lets go of everything removed since the last
 // sync in one batch at the next sync, so removals that come together cost about one removal.
 // Main thread only.

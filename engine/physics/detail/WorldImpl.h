@@ -1,9 +1,9 @@
 #pragma once
-// Internal to engine/physics: the state behind one PhysicsWorld, the only place besides the files in this
-// folder that sees Bullet. The records live in the world's own slot pools; Bullet objects carry the slot
-// index of their record (user index), what they stand for (user index 2) and the slot of the body they
-// belong to (user index 3, 0 for none) so a body never collides with its own parts. Every Bullet object's
-// user pointer is its WorldImpl, so callbacks that Bullet makes without a world find the right records.
+// Internal to engine/physics: the state behind one PhysicsWorld. Only the files in this folder see Bullet.
+// The records live in the world's own slot pools; Bullet objects carry the slot index of their record (user
+// index), what they stand for (user index 2) and the slot of the body they belong to (user index 3, 0 for
+// none) so a body never collides with its own parts. Every Bullet object's user pointer is its WorldImpl, so
+// callbacks that Bullet makes without a world find the right records.
 //
 // The work is split by concern, one file each:
 //   Records.cpp       the record store: adding and removing colliders, bodies and joints, the batched
@@ -15,7 +15,9 @@
 //   Joints.cpp        springs, hinges and cone-twists;
 //   BodyInterface.cpp the per-id body calls of PhysicsWorld;
 //   Queries.cpp       ray casts;
-//   DebugDraw.cpp     collider wire-frames.
+//   DebugDraw.cpp     collider wire-frames;
+//   PhysicsWorld.cpp  the world's lifetime, step entry and statistics;
+//   SturdyHull        the fallback hull for point sets our quickhull cannot settle.
 // Main thread only.
 #include <btBulletDynamicsCommon.h>
 
