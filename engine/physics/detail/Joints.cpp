@@ -126,6 +126,12 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     bool aMoves = a && !a->desc.kinematic;
     bool bMoves = b && !b->desc.kinematic;
     if (!aMoves && !bMoves) return;
+    // A body joined to itself, or a description that is not finite, holds nothing rather than blowing up.
+    if (a == b) return;
+    auto finite = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (!finite(d.anchorA) || !finite(d.anchorB) || !finite(d.axis) || !std::isfinite(d.lowerLimit) ||
+        !std::isfinite(d.upperLimit) || !std::isfinite(d.swingLimit) || !std::isfinite(d.twistLimit))
+        return;
 
     // Joint frames in world space: at each anchor, turned so the joint's axis is A's axis at build time.
     Vec3 worldAnchorA = a ? a->transform->TransformPoint(d.anchorA) : d.anchorA;

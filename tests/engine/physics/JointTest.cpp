@@ -177,6 +177,23 @@ TEST_F(JointTest, DestroyingOneSideLetsTheOtherGo) {
     EXPECT_EQ(world().Stats().bodies, 2);
 }
 
+TEST_F(JointTest, AJointToItsOwnBodyOrWithBrokenNumbersHoldsNothing) {
+    Ground();
+    GameObject& self = Bar("Self", {0, 3, 0}, 1);
+    auto& loop = self.AddComponent<HingeJoint>();
+    loop.m_connectedBody.Reset(self.GetComponent<Rigidbody>());
+    GameObject& broken = Bar("Broken", {3, 3, 0}, 1);
+    auto& nan = broken.AddComponent<ConeTwistJoint>();
+    nan.m_anchor = {std::nanf(""), 0, 0};
+    nan.m_connectedAnchor = {3, 4, 0};
+    Steps(100);
+    // Both simply fall and land.
+    for (GameObject* go : {&self, &broken}) {
+        ASSERT_TRUE(Finite(go->GetTransform().Position())) << go->Name();
+        EXPECT_LT(go->GetTransform().Position().y, 0.6f) << go->Name();
+    }
+}
+
 // A ragdoll of eleven bodies in a T-pose dropped on the ground folds up without coming apart: every joint
 // keeps its two anchors together, nothing sinks into the ground or blows up.
 TEST_F(JointTest, RagdollDroppedOnTheGroundFoldsUpInOnePiece) {
