@@ -1,6 +1,7 @@
 // Cost of one cut with the mesh slicer, warm scratch buffers and reused output meshes unless noted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -82,13 +83,15 @@ BENCHMARK(BM_SliceMeshScaling)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 
-// One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) with 200 cut halves in flight:
-// 100 cubes cut once each, kept alive for the whole run.
+// One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) with about 200 cut halves in
+// flight over a ground: cubes are cut a little above it, their halves land, rest, shrink away after their
+// delay and are destroyed, and new cuts replace them (outside the timing), so the frame pays landing
+// contacts, resting pairs, shrinking shapes and removals as a busy moment of the game does.
 void BM_Frame200Halves(benchmark::State& state) {
     Assets::SetRoots({SLICEWAY_CONTENT_DIR});
     LayerMatrix::LoadGlobal();
     game::GameManagerData data;
-    data.m_slicableDestroyDelay = 1e6f;
+    data.m_slicableDestroyDelay = 1.0f;  // with the 0.3 s shrink, a half lives about 78 frames
     game::SetSlicingDataOverride(&data);
     {
         Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
@@ -100,29 +103,49 @@ void BM_Frame200Halves(benchmark::State& state) {
         cam.SetTag("MainCamera");
         cam.AddComponent<Camera>();
         cam.GetTransform().SetPosition(Vec3(0, 2, -12));
+        GameObject& ground = GameObject::Create("Ground");
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
         runtime.Step();
         runtime.Step();
-        for (int i = 0; i < 100; ++i) {
-            GameObject& box = GameObject::Create("Box");
-            Vec3 at(float(i % 10) * 1.5f - 7.0f, 1.0f + float(i / 10) * 1.5f, 0.0f);
-            box.GetTransform().SetPosition(at);
-            box.AddComponent<MeshRenderer>().SetMesh(SharedPrimitive(PrimitiveType::Cube));
-            box.AddComponent<BoxCollider>();
-            box.AddComponent<game::Slicable>();
-            game::SwordCollisionHandler::SliceObject(box, 10, Vec3(0.2f, 1, 0), at, Vec3(0, 0, -1),
-                                                     Vec3(1, 0, 0));
-        }
-        runtime.Step();
+
+        int spot = 0;
         std::vector<game::Slicable*> halves;
-        runtime.ActiveScene().FindObjectsOfType(halves);
-        if (halves.size() != 200) state.SkipWithError("the cuts did not make 200 halves");
-        for (auto _ : state) runtime.Step();
+        auto topUp = [&] {
+            halves.clear();
+            runtime.ActiveScene().FindObjectsOfType(halves);
+            for (size_t alive = halves.size(); alive < 200; alive += 2) {
+                GameObject& box = GameObject::Create("Box");
+                Vec3 at(float(spot % 10) * 1.5f - 7.0f, 1.0f, float(spot / 10 % 10) * 1.5f - 7.0f);
+                ++spot;
+                box.GetTransform().SetPosition(at);
+                box.AddComponent<MeshRenderer>().SetMesh(SharedPrimitive(PrimitiveType::Cube));
+                box.AddComponent<BoxCollider>();
+                box.AddComponent<game::Slicable>();
+                game::SwordCollisionHandler::SliceObject(box, 10, Vec3(0.2f, 1, 0), at, Vec3(0, 0, -1),
+                                                         Vec3(1, 0, 0));
+            }
+        };
+        // Reach the steady state first: two half lifetimes of cutting and expiring.
+        for (int i = 0; i < 160; ++i) {
+            topUp();
+            runtime.Step();
+        }
+        int64_t inFlight = 0;
+        for (auto _ : state) {
+            runtime.Step();
+            state.PauseTiming();
+            topUp();
+            inFlight += int64_t(halves.size());
+            state.ResumeTiming();
+        }
+        state.counters["halves"] = double(inFlight) / double(std::max<int64_t>(state.iterations(), 1));
         state.SetItemsProcessed(state.iterations() * 200);
         state.SetLabel("items = halves simulated and drawn");
     }
     game::SetSlicingDataOverride(nullptr);
 }
-BENCHMARK(BM_Frame200Halves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame200Halves)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
 

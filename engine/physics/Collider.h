@@ -15,6 +15,9 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+namespace physics_detail {
+struct WorldImpl;
+}
 
 class Collider : public Component {
   public:
@@ -49,7 +52,7 @@ class Collider : public Component {
     void OnDisable() override;
 
   private:
-    friend class PhysicsWorld;
+    friend struct physics_detail::WorldImpl;
     ColliderId m_id;
     PhysicsWorld* m_world = nullptr;
     std::shared_ptr<const PhysicMaterial> m_sharedMaterial;

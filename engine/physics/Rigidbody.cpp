@@ -4,11 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/detail/PhysicsInternal.h"
 
 namespace engine {
-
-using namespace physics_detail;
 
 ENGINE_REGISTER_ENUM(engine::ForceMode,
                      {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
@@ -25,87 +22,70 @@ bool Finite(Vec3 v) {
 
 void Rigidbody::OnEnable() {
     m_world = PhysicsWorld::Of(GetScene());
-    if (m_world) m_id = m_world->AddBody(*this);
+    if (m_world) m_id = m_world->CreateBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (m_world) m_world->RemoveBody(m_id);
+    if (m_world) m_world->DestroyBody(m_id);
     m_world = nullptr;
     m_id = {};
 }
 
+void Rigidbody::Describe(BodyDesc& out) const {
+    out.mass = m_mass;
+    out.drag = m_drag;
+    out.angularDrag = m_angularDrag;
+    out.useGravity = m_useGravity;
+    out.kinematic = m_isKinematic;
+    out.collisionDetection = m_collisionDetectionMode;
+}
+
 void Rigidbody::SetMass(float mass) {
     m_mass = std::isfinite(mass) ? mass : m_mass;
-    EnsureBody(m_id);
+    if (m_world && m_id) {
+        BodyDesc d;
+        Describe(d);
+        m_world->SetBodyDesc(m_id, d);
+    }
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
     m_isKinematic = kinematic;
-    EnsureBody(m_id);
+    SetMass(m_mass);
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
     m_useGravity = useGravity;
-    EnsureBody(m_id);
+    SetMass(m_mass);
 }
 
 void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
     m_collisionDetectionMode = mode;
-    EnsureBody(m_id);
+    SetMass(m_mass);
 }
 
 Vec3 Rigidbody::Velocity() const {
-    btRigidBody* b = EnsureBody(m_id);
-    return b ? ToVec(b->getLinearVelocity()) : Vec3(0);
+    return m_world && m_id ? m_world->GetVelocity(m_id) : Vec3(0);
 }
 
 void Rigidbody::SetVelocity(Vec3 velocity) {
-    if (!Finite(velocity)) return;
-    if (btRigidBody* b = EnsureBody(m_id); b && !m_isKinematic) {
-        b->setLinearVelocity(ToBt(velocity));
-        if (velocity != Vec3(0)) b->activate(true);
-    }
+    if (m_world && m_id && Finite(velocity)) m_world->SetVelocity(m_id, velocity);
 }
 
 Vec3 Rigidbody::AngularVelocity() const {
-    btRigidBody* b = EnsureBody(m_id);
-    return b ? ToVec(b->getAngularVelocity()) : Vec3(0);
+    return m_world && m_id ? m_world->GetAngularVelocity(m_id) : Vec3(0);
 }
 
 void Rigidbody::SetAngularVelocity(Vec3 velocity) {
-    if (!Finite(velocity)) return;
-    if (btRigidBody* b = EnsureBody(m_id); b && !m_isKinematic) {
-        b->setAngularVelocity(ToBt(velocity));
-        if (velocity != Vec3(0)) b->activate(true);
-    }
+    if (m_world && m_id && Finite(velocity)) m_world->SetAngularVelocity(m_id, velocity);
 }
 
 Vec3 Rigidbody::GetPointVelocity(Vec3 worldPoint) const {
-    btRigidBody* b = EnsureBody(m_id);
-    if (!b) return Vec3(0);
-    return ToVec(b->getVelocityInLocalPoint(ToBt(worldPoint) - b->getCenterOfMassPosition()));
+    return m_world && m_id ? m_world->GetPointVelocity(m_id, worldPoint) : Vec3(0);
 }
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    if (!Finite(force) || m_isKinematic) return;
-    btRigidBody* b = EnsureBody(m_id);
-    if (!b || b->isStaticOrKinematicObject()) return;
-    btVector3 f = ToBt(force);
-    switch (mode) {
-        case ForceMode::Force:
-            b->applyCentralForce(f);
-            break;
-        case ForceMode::Acceleration:
-            b->applyCentralForce(f / b->getInvMass());
-            break;
-        case ForceMode::Impulse:
-            b->applyCentralImpulse(f);
-            break;
-        case ForceMode::VelocityChange:
-            b->setLinearVelocity(b->getLinearVelocity() + f);
-            break;
-    }
-    b->activate(true);
+    if (m_world && m_id && Finite(force) && !m_isKinematic) m_world->AddForce(m_id, force, mode);
 }
 
 void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) {
@@ -113,29 +93,7 @@ void Rigidbody::AddRelativeForce(Vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
-    if (!Finite(torque) || m_isKinematic) return;
-    btRigidBody* b = EnsureBody(m_id);
-    if (!b || b->isStaticOrKinematicObject()) return;
-    btVector3 t = ToBt(torque);
-    // The inertia tensor in world axes, for the modes that ask for a change of angular velocity.
-    btMatrix3x3 invInertia = b->getInvInertiaTensorWorld();
-    switch (mode) {
-        case ForceMode::Force:
-            b->applyTorque(t);
-            break;
-        case ForceMode::Acceleration: {
-            btVector3 local = invInertia.inverse() * t;
-            b->applyTorque(local);
-            break;
-        }
-        case ForceMode::Impulse:
-            b->applyTorqueImpulse(t);
-            break;
-        case ForceMode::VelocityChange:
-            b->setAngularVelocity(b->getAngularVelocity() + t);
-            break;
-    }
-    b->activate(true);
+    if (m_world && m_id && Finite(torque) && !m_isKinematic) m_world->AddTorque(m_id, torque, mode);
 }
 
 void Rigidbody::AddRelativeTorque(Vec3 torque, ForceMode mode) {
@@ -143,87 +101,61 @@ void Rigidbody::AddRelativeTorque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(Vec3 position) {
-    BodyRec* r = FindBody(m_id);
-    if (!r || !Finite(position)) return;
-    r->hasMovePosition = true;
-    r->movePosition = position;
+    if (m_world && m_id && Finite(position)) m_world->MovePosition(m_id, position);
 }
 
 void Rigidbody::MoveRotation(Quat rotation) {
-    BodyRec* r = FindBody(m_id);
-    if (!r || !std::isfinite(rotation.w) || glm::length(rotation) < 1e-6f) return;
-    r->hasMoveRotation = true;
-    r->moveRotation = glm::normalize(rotation);
+    if (!m_world || !m_id || !std::isfinite(rotation.w) || glm::length(rotation) < 1e-6f) return;
+    m_world->MoveRotation(m_id, glm::normalize(rotation));
 }
 
 void Rigidbody::Teleport(Vec3 position, Quat rotation) {
-    if (!Finite(position) || glm::length(rotation) < 1e-6f) return;
+    if (!Finite(position) || !(glm::length(rotation) >= 1e-6f)) return;
     rotation = glm::normalize(rotation);
-    GetTransform().SetPositionAndRotation(position, rotation);
-    BodyRec* r = FindBody(m_id);
-    btRigidBody* b = EnsureBody(m_id);
-    r = FindBody(m_id);
-    if (!r || !b) return;
-    btTransform pose = ToBt(position, rotation) * r->com;
-    b->setWorldTransform(pose);
-    b->setInterpolationWorldTransform(pose);
-    b->updateInertiaTensor();
-    b->activate(true);
-    r->hasMovePosition = r->hasMoveRotation = false;
-    r->seenStamp = GetTransform().ChangeStamp();
-    r->moved = true;
+    if (m_world && m_id)
+        m_world->Teleport(m_id, position, rotation);
+    else
+        GetTransform().SetPositionAndRotation(position, rotation);
 }
 
 Vec3 Rigidbody::Position() const {
-    const BodyRec* r = FindBody(m_id);
-    if (!r || !r->body) return GetTransform().Position();
-    return ToVec((r->body->getWorldTransform() * r->com.inverse()).getOrigin());
+    Vec3 p;
+    Quat q;
+    return m_world && m_world->GetPose(m_id, p, q) ? p : GetTransform().Position();
 }
 
 Quat Rigidbody::Rotation() const {
-    const BodyRec* r = FindBody(m_id);
-    if (!r || !r->body) return GetTransform().Rotation();
-    return ToQuat((r->body->getWorldTransform() * r->com.inverse()).getRotation());
+    Vec3 p;
+    Quat q;
+    return m_world && m_world->GetPose(m_id, p, q) ? q : GetTransform().Rotation();
 }
 
 bool Rigidbody::IsSleeping() const {
-    const BodyRec* r = FindBody(m_id);
-    if (!r || !r->body) return false;
-    return !r->body->isActive();
+    return m_world && m_id && m_world->IsSleeping(m_id);
 }
 
 void Rigidbody::Sleep() {
-    if (btRigidBody* b = EnsureBody(m_id)) {
-        b->setLinearVelocity(btVector3(0, 0, 0));
-        b->setAngularVelocity(btVector3(0, 0, 0));
-        b->setActivationState(ISLAND_SLEEPING);
-    }
+    if (m_world && m_id) m_world->Sleep(m_id);
 }
 
 void Rigidbody::WakeUp() {
-    if (btRigidBody* b = EnsureBody(m_id)) b->activate(true);
+    if (m_world && m_id) m_world->WakeUp(m_id);
 }
 
 Vec3 Rigidbody::CenterOfMass() const {
-    EnsureBody(m_id);
-    const BodyRec* r = FindBody(m_id);
-    return r ? ToVec(r->com.getOrigin()) : Vec3(0);
+    return m_world && m_id ? m_world->GetCenterOfMass(m_id) : Vec3(0);
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
-    btRigidBody* b = EnsureBody(m_id);
-    return b ? ToVec(b->getCenterOfMassPosition()) : GetTransform().Position();
+    return m_world && m_id ? m_world->GetWorldCenterOfMass(m_id) : GetTransform().Position();
 }
 
 Vec3 Rigidbody::InertiaTensor() const {
-    EnsureBody(m_id);
-    const BodyRec* r = FindBody(m_id);
-    return r ? ToVec(r->unitInertia) * std::max(m_mass, 1e-7f) : Vec3(0);
+    return m_world && m_id ? m_world->GetInertiaTensor(m_id) : Vec3(0);
 }
 
 void Rigidbody::ResetCenterOfMass() {
-    if (BodyRec* r = FindBody(m_id)) r->dirty = true;
-    EnsureBody(m_id);
+    if (m_world && m_id) m_world->ResetMassProperties(m_id);
 }
 
 void Rigidbody::ResetInertiaTensor() {

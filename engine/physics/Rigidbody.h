@@ -3,25 +3,18 @@
 // write their pose to the transform after each step; kinematic ones follow their transform or MovePosition.
 // Moving the transform of a dynamic body teleports it. The centre of mass and inertia come from the
 // colliders (uniform density) and are recomputed whenever the colliders change.
+// A thin component over the world's body interface: every call goes to PhysicsWorld by id.
 #include "engine/content/Reflection.h"
 #include "engine/core/Component.h"
+#include "engine/physics/BodyDesc.h"
 #include "engine/physics/PhysicsIds.h"
 
 namespace engine {
 
 class PhysicsWorld;
-
-enum class ForceMode {
-    Force = 0,           ///< newtons, spread over the next step
-    Acceleration = 1,    ///< metres per second squared over the next step, whatever the mass
-    Impulse = 2,         ///< newton-seconds, at once
-    VelocityChange = 3,  ///< metres per second, at once, whatever the mass
-};
-
-enum class CollisionDetectionMode {
-    Discrete = 0,
-    Continuous = 1,  ///< sweeps fast bodies so they do not pass through thin colliders
-};
+namespace physics_detail {
+struct WorldImpl;
+}
 
 class Rigidbody : public Component {
   public:
@@ -90,13 +83,15 @@ class Rigidbody : public Component {
     void ResetInertiaTensor();
 
     BodyId Id() const { return m_id; }
+    /// The description the world reads before every step.
+    void Describe(BodyDesc& out) const;
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
 
   private:
-    friend class PhysicsWorld;
+    friend struct physics_detail::WorldImpl;
     BodyId m_id;
     PhysicsWorld* m_world = nullptr;
 };

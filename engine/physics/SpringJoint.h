@@ -4,13 +4,13 @@
 // and pushes when closer than m_minDistance. It is integrated implicitly, so stiff springs stay stable at
 // large steps: a 100 kg load with spring = weight / 0.01 and damper = 0.8 * spring holds at 50 Hz.
 #include "engine/content/Reflection.h"
-#include "engine/core/Component.h"
+#include "engine/physics/Joint.h"
 
 namespace engine {
 
 class Rigidbody;
 
-class SpringJoint : public Component {
+class SpringJoint : public Joint {
   public:
     /// The other end; empty: m_connectedAnchor is a fixed world point.
     Ref<Rigidbody> m_connectedBody;
@@ -34,10 +34,7 @@ class SpringJoint : public Component {
     /// World positions of the two anchors.
     Vec3 WorldAnchor() const;
     Vec3 WorldConnectedAnchor() const;
-
-  protected:
-    void OnEnable() override;
-    void OnDisable() override;
+    void Describe(JointDesc& out) const override;
 };
 
 }  // namespace engine

@@ -30,8 +30,10 @@ void Slicable::StartDestroy(float delay) {
     m_destroying = true;
     engine::GameObject& go = GetGameObject();
     engine::Ref<engine::GameObject> self(go);
+    // Halves cut together would expire together; spreading them over a few frames spreads their removal.
+    float stagger = static_cast<float>(go.GetInstanceId().index % 4) / 60.0f;
     m_tween = engine::Tweens::NewSequence();
-    m_tween.AppendInterval(delay)
+    m_tween.AppendInterval(delay + stagger)
         .Append(engine::TweenScale(go, 0.0f, kShrinkDuration))
         .SetTarget(go)
         .OnComplete([self] {

@@ -277,3 +277,51 @@ TEST_F(MeshColliderTest, DefaultMeshSourceSuppliesTheRenderersMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+class HullScaleTest : public test::PhysicsTest {};
+
+// Halves shrink away on the ground when they expire: the hull follows the scale every frame and keeps
+// resting on the ground at its size.
+TEST_F(HullScaleTest, AShrinkingHullKeepsRestingOnTheGroundAtItsSize) {
+    Ground();
+    auto cube = std::make_shared<Mesh>(CreateCubeMesh(Vec3(1)));
+    GameObject& go = GameObject::Create("Shrinking");
+    go.GetTransform().SetPosition({0, 0.5f, 0});
+    auto& collider = go.AddComponent<MeshCollider>();
+    collider.m_convex = true;
+    collider.SetMesh(cube);
+    go.AddComponent<Rigidbody>();
+    Steps(20);
+    for (int i = 1; i <= 30; ++i) {
+        float s = 1.0f - 0.025f * i;
+        go.GetTransform().SetLocalScale(Vec3(s));
+        Steps(1);
+        Bounds b = collider.GetBounds();
+        // It shrinks about its centre and falls after: never into the ground.
+        EXPECT_GT(b.Min().y, -0.03f) << "scale " << s;
+        float height = b.Max().y - b.Min().y;  // more than s while it tips, and the bounds carry the margin
+        EXPECT_GT(height, s) << "scale " << s;
+        EXPECT_LT(height, s * 1.75f + 0.05f) << "scale " << s;
+    }
+    Steps(20);
+    EXPECT_NEAR(go.GetTransform().Position().y, 0.125f, 0.02f);
+}
+
+// A mirroring scale is baked into the hull: the centre of mass mirrors too.
+TEST_F(HullScaleTest, AMirroredHullHasAMirroredCentreOfMass) {
+    GameObject& go = GameObject::Create("Mirrored");
+    go.GetTransform().SetPosition({0, 5, 0});
+    go.GetTransform().SetLocalScale({-1, 1, 1});
+    auto& collider = go.AddComponent<MeshCollider>();
+    collider.m_convex = true;
+    collider.SetMesh(CutCube());
+    auto& body = go.AddComponent<Rigidbody>();
+    EXPECT_NEAR(body.CenterOfMass().x, 1.0f / 6.0f, 1e-4f);
+    EXPECT_NEAR(body.CenterOfMass().y, -1.0f / 6.0f, 1e-4f);
+    Bounds b = collider.GetBounds();
+    EXPECT_NEAR(b.Max().x - b.Min().x, 1.0f, 0.05f);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// A hinge between this object's body and a connected body (or the world): the anchors stay together and
+// the connected body turns only about m_axis, within [m_lowerLimit, m_upperLimit] degrees when m_useLimits.
+// Knees and elbows of ragdolls, doors, flaps. Needs a body on this object or a connected one.
+#include "engine/content/Reflection.h"
+#include "engine/physics/Joint.h"
+
+namespace engine {
+
+class Rigidbody;
+
+class HingeJoint : public Joint {
+  public:
+    /// The other end; empty: the hinge holds this body to the world.
+    Ref<Rigidbody> m_connectedBody;
+    Vec3 m_anchor{0};           ///< in this object's local space
+    Vec3 m_connectedAnchor{0};  ///< in the connected body's local space, or world space without one
+    Vec3 m_axis{1, 0, 0};       ///< in this object's local space
+    bool m_useLimits = false;
+    float m_lowerLimit = -90.0f;     ///< degrees
+    float m_upperLimit = 90.0f;      ///< degrees
+    bool m_enableCollision = false;  ///< whether the two bodies still collide with each other
+
+    static void Reflect(TypeBuilder<HingeJoint>& t) {
+        t.Field("m_connectedBody", &HingeJoint::m_connectedBody)
+            .Field("m_anchor", &HingeJoint::m_anchor)
+            .Field("m_connectedAnchor", &HingeJoint::m_connectedAnchor)
+            .Field("m_axis", &HingeJoint::m_axis)
+            .Field("m_useLimits", &HingeJoint::m_useLimits)
+            .Field("m_lowerLimit", &HingeJoint::m_lowerLimit)
+            .Field("m_upperLimit", &HingeJoint::m_upperLimit)
+            .Field("m_enableCollision", &HingeJoint::m_enableCollision);
+    }
+
+    void Describe(JointDesc& out) const override;
+};
+
+}  // namespace engine
