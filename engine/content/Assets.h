@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/Json.h"
@@ -44,7 +45,21 @@ class Assets {
         if (auto it = cache.find(key); it != cache.end())
             return std::static_pointer_cast<const T>(it->second);
         LoadContext ctx(id);
-        std::shared_ptr<T> asset = AssetLoader<T>::Load(id, ctx);
+        std::shared_ptr<T> asset;
+        // An asset that names itself, directly or through others, would otherwise load until the stack runs
+        // out. The readers check every value before reading it; a shape one of them missed still becomes a
+        // load error of this file instead of an exception through the game.
+        if (!Loading().insert(key).second) {
+            ctx.Error("refers back to itself");
+        } else {
+            try {
+                asset = AssetLoader<T>::Load(id, ctx);
+            } catch (const Json::exception& e) {
+                ctx.Error(std::string("unreadable value (") + e.what() + ")");
+                asset.reset();
+            }
+            Loading().erase(key);
+        }
         ctx.LogErrors();
         if (!asset) return nullptr;
         cache[key] = asset;
@@ -69,6 +84,7 @@ class Assets {
     static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>&
     Cache();
     static std::recursive_mutex& Mutex();
+    static std::unordered_set<std::pair<std::type_index, std::string>, KeyHash>& Loading();
 };
 
 /// A field that names another asset by id; loaded on first use.
