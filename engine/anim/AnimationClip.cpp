@@ -100,9 +100,15 @@ bool ReadEvent(const Json& j, AnimationEventData& e, LoadContext& ctx) {
             e.stringParameter = v.get<std::string>();
             e.arg = AnimationEventData::Arg::String;
         } else if (it.key() == "int" && v.is_number_integer()) {
-            if (JsonReader(ctx).Number(v, e.intParameter)) e.arg = AnimationEventData::Arg::Int;
+            if (JsonReader(ctx).Number(v, e.intParameter))
+                e.arg = AnimationEventData::Arg::Int;
+            else
+                ok = false;
         } else if (it.key() == "float" && v.is_number()) {
-            if (JsonReader(ctx).Number(v, e.floatParameter)) e.arg = AnimationEventData::Arg::Float;
+            if (JsonReader(ctx).Number(v, e.floatParameter))
+                e.arg = AnimationEventData::Arg::Float;
+            else
+                ok = false;
         } else {
             ctx.Error("unknown key or wrong type (time, function, string, int, float)");
             ok = false;
