@@ -96,9 +96,16 @@ std::string DescribeJson(const Json& v) {
         case Json::value_t::array:
             return "an array";
         case Json::value_t::string: {
+            // Cut at a character boundary, and print whatever is left unencodable as U+FFFD: dump throws
+            // on broken UTF-8, and a message must never throw.
             const auto& s = v.get_ref<const std::string&>();
-            if (s.size() <= 40) return v.dump();
-            return Json(s.substr(0, 40)).dump() + "...";
+            auto print = [](const std::string& t) {
+                return Json(t).dump(-1, ' ', false, Json::error_handler_t::replace);
+            };
+            if (s.size() <= 40) return print(s);
+            size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+            return print(s.substr(0, cut)) + "...";
         }
         default:
             return v.dump();

@@ -92,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Json json;
     if (!JsonReader(ctx).Parse(fuzz::Text(data, size), json)) return 0;
     std::string_view type = JsonTypeName(json);
+    // The check every typed asset starts with (materials, sprites, templates); its message quotes the value.
+    JsonReader(ctx).TypeIs(json, "material", "{\"type\": \"material\", ...}");
     if (type == "template") {
         if (const Json* root = JsonMember(json, "root")) Template::FromJson("fuzz", *root, ctx);
     } else if (type == "scene") {

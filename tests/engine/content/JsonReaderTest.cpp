@@ -131,6 +131,10 @@ TEST(JsonReader, DescriptionsStayShort) {
     EXPECT_EQ(DescribeJson(Json::parse(R"({"a": 1})")), "an object");
     EXPECT_EQ(DescribeJson(Json(std::string(100, 'x'))), "\"" + std::string(40, 'x') + "\"...");
     EXPECT_EQ(DescribeJson(Json(-3)), "-3");
+    // 39 ASCII bytes then a two-byte letter: the cut falls inside it and must not split it.
+    EXPECT_EQ(DescribeJson(Json(std::string(39, 'x') + "\xc3\xa9" + std::string(10, 'y'))),
+              "\"" + std::string(39, 'x') + "\"...");
+    EXPECT_EQ(DescribeJson(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
 }
 
 class ContentFiles : public testing::Test {
