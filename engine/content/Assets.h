@@ -95,8 +95,13 @@ class AssetRef {
     AssetRef(std::string id) : m_id(std::move(id)) {}
     const std::string& Id() const { return m_id; }
     bool Empty() const { return m_id.empty(); }
+    /// Loads on the first call only: a failed load is logged once and stays empty until Set, instead of
+    /// being read (and logged) again on every call.
     std::shared_ptr<const T> Get() const {
-        if (!m_cache && !m_id.empty()) m_cache = Assets::Load<T>(m_id);
+        if (!m_tried && !m_id.empty()) {
+            m_tried = true;
+            m_cache = Assets::Load<T>(m_id);
+        }
         return m_cache;
     }
     const T* operator->() const { return Get().get(); }
@@ -104,11 +109,13 @@ class AssetRef {
     void Set(std::string id) {
         m_id = std::move(id);
         m_cache.reset();
+        m_tried = false;
     }
 
   private:
     std::string m_id;
     mutable std::shared_ptr<const T> m_cache;
+    mutable bool m_tried = false;
 };
 
 template <class T>

@@ -183,6 +183,19 @@ TEST_F(ContentFiles, TemplateFileProblemsAreLoadErrorsWithTheirPath) {
     }
 }
 
+TEST_F(ContentFiles, ReferenceToABrokenAssetReportsItOnce) {
+    Write("templates/t.json", R"({"type": "template", "root": {"layer": "NoSuchLayer"}})");
+    AssetRef<Template> ref("templates/t");
+    LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(log.Count("unknown layer \"NoSuchLayer\""), 1);
+    Write("templates/t.json", R"({"type": "template", "root": {"name": "Fixed"}})");
+    Assets::ClearCache();
+    ref.Set("templates/t");  // naming it again tries again
+    ASSERT_NE(ref.Get(), nullptr);
+    EXPECT_EQ(ref->Root().name, "Fixed");
+}
+
 TEST_F(ContentFiles, CheckerReportsATypeThatIsNotAString) {
     Write("templates/a.json", R"({"type": 12, "root": {}})");
     auto errors = Assets::CheckAll();
