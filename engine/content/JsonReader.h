@@ -51,8 +51,10 @@ std::string_view JsonTypeName(const Json& v);
 /// floating types finite and within range. False with `why` ("expected an integer from 0 to 255, got 300")
 /// otherwise; `out` is then untouched.
 template <class T>
-requires std::is_arithmetic_v<T> &&
-    (!std::is_same_v<T, bool>)bool JsonGetNumber(const Json& v, T& out, std::string& why);
+concept JsonNumberType = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+template <JsonNumberType T>
+bool JsonGetNumber(const Json& v, T& out, std::string& why);
 
 bool JsonGetString(const Json& v, std::string& out, std::string& why);
 bool JsonGetBool(const Json& v, bool& out, std::string& why);
@@ -90,9 +92,8 @@ namespace detail {
 std::string FloatRangeText(double max);
 }
 
-template <class T>
-requires std::is_arithmetic_v<T> &&
-    (!std::is_same_v<T, bool>)bool JsonGetNumber(const Json& v, T& out, std::string& why) {
+template <JsonNumberType T>
+bool JsonGetNumber(const Json& v, T& out, std::string& why) {
     using L = std::numeric_limits<T>;
     if (!v.is_number()) {
         why = std::string("expected a number, got ") + v.type_name();
