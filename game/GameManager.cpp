@@ -47,9 +47,19 @@ GameManager* GameManager::Instance() {
 const GameManagerData& GameManager::Data() {
     if (GameManager* gm = Instance()) return gm->m_data;
     // Scenes without a game manager (the training ground, tests) still play with the authored tunables.
+    // One attempt per set of content roots: a file that fails to load is reported once and the defaults
+    // stand, instead of parsing (and logging) it again on every call, which is several times a frame.
     static std::shared_ptr<const GameManagerData> s_authored;
+    static std::vector<std::filesystem::path> s_triedRoots;
+    static bool s_tried = false;
     static const GameManagerData s_default;
-    if (!s_authored) s_authored = engine::Assets::Load<GameManagerData>(kConfigId);
+    if (!s_authored && (!s_tried || s_triedRoots != engine::Assets::Roots())) {
+        s_tried = true;
+        s_triedRoots = engine::Assets::Roots();
+        s_authored = engine::Assets::Load<GameManagerData>(kConfigId);
+        if (!s_authored)
+            engine::LogError("Game configuration \"{0}\" failed to load; using defaults", kConfigId);
+    }
     return s_authored ? *s_authored : s_default;
 }
 

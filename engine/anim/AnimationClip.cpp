@@ -33,9 +33,8 @@ constexpr ChannelName kChannels[] = {
 };
 
 bool ReadNumber(const Json& j, float& out) {
-    if (!j.is_number()) return false;
-    out = j.get<float>();
-    return std::isfinite(out);
+    std::string why;
+    return JsonGetNumber(j, out, why);
 }
 
 bool ReadKeys(const Json& keys, AnimationCurveBinding& binding, LoadContext& ctx) {
@@ -101,11 +100,15 @@ bool ReadEvent(const Json& j, AnimationEventData& e, LoadContext& ctx) {
             e.stringParameter = v.get<std::string>();
             e.arg = AnimationEventData::Arg::String;
         } else if (it.key() == "int" && v.is_number_integer()) {
-            e.intParameter = v.get<int>();
-            e.arg = AnimationEventData::Arg::Int;
+            if (JsonReader(ctx).Number(v, e.intParameter))
+                e.arg = AnimationEventData::Arg::Int;
+            else
+                ok = false;
         } else if (it.key() == "float" && v.is_number()) {
-            e.floatParameter = v.get<float>();
-            e.arg = AnimationEventData::Arg::Float;
+            if (JsonReader(ctx).Number(v, e.floatParameter))
+                e.arg = AnimationEventData::Arg::Float;
+            else
+                ok = false;
         } else {
             ctx.Error("unknown key or wrong type (time, function, string, int, float)");
             ok = false;

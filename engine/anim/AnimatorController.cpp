@@ -70,11 +70,11 @@ bool ReadParameters(const Json& v, AnimatorController& c, LoadContext& ctx) {
         if (j.contains("default")) {
             const Json& d = j["default"];
             auto ds = ctx.Push("default");
+            std::string why;
             if (d.is_boolean())
                 p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-            else if (d.is_number() && std::isfinite(d.get<float>()))
-                p.defaultValue =
-                    p.type == AnimatorParameterType::Int ? std::round(d.get<float>()) : d.get<float>();
+            else if (float f = 0; JsonGetNumber(d, f, why))
+                p.defaultValue = p.type == AnimatorParameterType::Int ? std::round(f) : f;
             else
                 ok = Fail(ctx, "expected a bool or a number");
         }
@@ -103,9 +103,11 @@ bool ReadTransition(const Json& j, AnimatorTransition& t, const AnimatorControll
         const std::string& key = it.key();
         const Json& v = it.value();
         auto number = [&](float& out, float min) {
-            if (!v.is_number() || !std::isfinite(v.get<float>()) || v.get<float>() < min)
+            float f = 0;
+            std::string why;
+            if (!JsonGetNumber(v, f, why) || f < min)
                 return Fail(ctx, "expected a number of at least " + Format("{0}", min));
-            out = v.get<float>();
+            out = f;
             return true;
         };
         if (key == "to") {
@@ -140,7 +142,14 @@ bool ReadTransition(const Json& j, AnimatorTransition& t, const AnimatorControll
                     continue;
                 }
                 AnimatorParameterType type = c.parameters[cond.parameter].type;
-                std::string mode = cj.value("mode", type == AnimatorParameterType::Trigger ? "If" : "");
+                std::string mode = type == AnimatorParameterType::Trigger ? "If" : "";
+                if (const Json* m = JsonMember(cj, "mode")) {
+                    auto ms = ctx.Push("mode");
+                    if (!JsonReader(ctx).String(*m, mode)) {
+                        ok = false;
+                        continue;
+                    }
+                }
                 bool numeric = type == AnimatorParameterType::Float || type == AnimatorParameterType::Int;
                 if (mode == "If" && !numeric)
                     cond.mode = AnimatorConditionMode::If;
@@ -160,12 +169,12 @@ bool ReadTransition(const Json& j, AnimatorTransition& t, const AnimatorControll
                     continue;
                 }
                 if (cj.contains("threshold")) {
-                    if (!cj["threshold"].is_number()) {
+                    std::string why;
+                    if (!JsonGetNumber(cj["threshold"], cond.threshold, why)) {
                         auto ts = ctx.Push("threshold");
                         ok = Fail(ctx, "expected a number");
                         continue;
                     }
-                    cond.threshold = cj["threshold"].get<float>();
                 }
                 t.conditions.push_back(cond);
             }
@@ -249,10 +258,12 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const std::stri
                             ok = Fail(ctx, "expected a clip id or an inline clip");
                         }
                     } else if (f.key() == "speed") {
-                        if (!fv.is_number() || !std::isfinite(fv.get<float>()) || fv.get<float>() < 0)
+                        float speed = 0;
+                        std::string why;
+                        if (!JsonGetNumber(fv, speed, why) || speed < 0)
                             ok = Fail(ctx, "expected a speed of 0 or more");
                         else
-                            state.speed = fv.get<float>();
+                            state.speed = speed;
                     } else if (f.key() == "transitions") {
                         if (!fv.is_array()) {
                             ok = Fail(ctx, "expected a list of transitions");

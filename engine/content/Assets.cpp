@@ -51,25 +51,17 @@ bool Assets::ReadJson(const std::string& id, Json& out, LoadContext& ctx) {
         ctx.Error("asset \"" + id + "\" not found");
         return false;
     }
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
-        ctx.Error("cannot open " + p.string());
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = Json::parse(ss.str(), nullptr, false);
-    if (out.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return false;
-    }
-    return true;
+    return JsonReader(ctx).ReadFile(p, out);
 }
 
 std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, Assets::KeyHash>&
 Assets::Cache() {
     static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash> c;
     return c;
+}
+std::unordered_set<std::pair<std::type_index, std::string>, Assets::KeyHash>& Assets::Loading() {
+    static std::unordered_set<std::pair<std::type_index, std::string>, KeyHash> s;
+    return s;
 }
 std::recursive_mutex& Assets::Mutex() {
     static std::recursive_mutex m;
@@ -109,12 +101,20 @@ std::vector<LoadError> Assets::CheckAll() {
             errors.insert(errors.end(), ctx.Errors().begin(), ctx.Errors().end());
             continue;
         }
-        if (!json.is_object() || !json.contains("type") || !json["type"].is_string()) {
+        const Json* typeJson = JsonMember(json, "type");
+        if (!typeJson) {
             ctx.Error("missing \"type\"");
+        } else if (!typeJson->is_string()) {
+            auto s = ctx.Push("type");
+            detail::TypeError(ctx, "a string", *typeJson);
         } else {
-            std::string type = json["type"].get<std::string>();
+            std::string type = typeJson->get<std::string>();
             if (const Validator* v = FindValidator(type)) {
-                (*v)(id, ctx);
+                try {
+                    (*v)(id, ctx);
+                } catch (const Json::exception& e) {
+                    ctx.Error(std::string("unreadable value (") + e.what() + ")");
+                }
             } else if (const TypeInfo* info = TypeRegistry::Find(type); info && info->createRecord) {
                 auto record = info->createRecord();
                 info->ReadFields(record.get(), json, ctx, {"type"});
@@ -186,7 +186,8 @@ const bool s_coreValidators = [] {
         for (size_t i = 0; i < j["scenes"].size(); ++i) {
             auto si = ctx.Push(i);
             const Json& e = j["scenes"][i];
-            if (!e.is_string() || !Assets::Exists(e.get<std::string>())) ctx.Error("no scene " + e.dump());
+            if (!e.is_string() || !Assets::Exists(e.get<std::string>()))
+                ctx.Error("no scene " + DescribeJson(e));
         }
     });
     return true;

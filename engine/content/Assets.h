@@ -9,6 +9,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content/Json.h"
@@ -44,7 +45,21 @@ class Assets {
         if (auto it = cache.find(key); it != cache.end())
             return std::static_pointer_cast<const T>(it->second);
         LoadContext ctx(id);
-        std::shared_ptr<T> asset = AssetLoader<T>::Load(id, ctx);
+        std::shared_ptr<T> asset;
+        // An asset that names itself, directly or through others, would otherwise load until the stack runs
+        // out. The readers check every value before reading it; a shape one of them missed still becomes a
+        // load error of this file instead of an exception through the game.
+        if (!Loading().insert(key).second) {
+            ctx.Error("refers back to itself");
+        } else {
+            try {
+                asset = AssetLoader<T>::Load(id, ctx);
+            } catch (const Json::exception& e) {
+                ctx.Error(std::string("unreadable value (") + e.what() + ")");
+                asset.reset();
+            }
+            Loading().erase(key);
+        }
         ctx.LogErrors();
         if (!asset) return nullptr;
         cache[key] = asset;
@@ -69,6 +84,7 @@ class Assets {
     static std::unordered_map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, KeyHash>&
     Cache();
     static std::recursive_mutex& Mutex();
+    static std::unordered_set<std::pair<std::type_index, std::string>, KeyHash>& Loading();
 };
 
 /// A field that names another asset by id; loaded on first use.
@@ -79,8 +95,13 @@ class AssetRef {
     AssetRef(std::string id) : m_id(std::move(id)) {}
     const std::string& Id() const { return m_id; }
     bool Empty() const { return m_id.empty(); }
+    /// Loads on the first call only: a failed load is logged once and stays empty until Set, instead of
+    /// being read (and logged) again on every call.
     std::shared_ptr<const T> Get() const {
-        if (!m_cache && !m_id.empty()) m_cache = Assets::Load<T>(m_id);
+        if (!m_tried && !m_id.empty()) {
+            m_tried = true;
+            m_cache = Assets::Load<T>(m_id);
+        }
         return m_cache;
     }
     const T* operator->() const { return Get().get(); }
@@ -88,11 +109,13 @@ class AssetRef {
     void Set(std::string id) {
         m_id = std::move(id);
         m_cache.reset();
+        m_tried = false;
     }
 
   private:
     std::string m_id;
     mutable std::shared_ptr<const T> m_cache;
+    mutable bool m_tried = false;
 };
 
 template <class T>

@@ -102,11 +102,10 @@ static bool ReadFloats(const Json& v, V& out, LoadContext& ctx, int minCount = N
         return false;
     }
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) {
-            auto s = ctx.Push(i);
-            return detail::TypeError(ctx, "a number", v[i]);
-        }
-        out[static_cast<int>(i)] = v[i].get<float>();
+        auto s = ctx.Push(i);
+        float f = 0;
+        if (!JsonReader(ctx).Number(v[i], f)) return false;
+        out[static_cast<int>(i)] = f;
     }
     return true;
 }
@@ -131,6 +130,11 @@ bool FieldCodec<Quat>::Read(const Json& v, Quat& out, LoadContext& ctx) {
     }
     Vec4 q;
     if (!ReadFloats<4>(v, q, ctx)) return false;
+    // A zero quaternion has no direction: normalising it would give NaN everywhere it is used.
+    if (glm::dot(q, q) < 1e-12f) {
+        ctx.Error("expected a rotation, got the zero quaternion");
+        return false;
+    }
     out = glm::normalize(Quat(q.w, q.x, q.y, q.z));
     return true;
 }
@@ -168,10 +172,7 @@ bool FieldCodec<Color>::Read(const Json& v, Color& out, LoadContext& ctx) {
 }
 
 bool FieldCodec<LayerMask>::Read(const Json& v, LayerMask& out, LoadContext& ctx) {
-    if (v.is_number_unsigned() || v.is_number_integer()) {
-        out.bits = v.get<uint32_t>();
-        return true;
-    }
+    if (v.is_number()) return JsonReader(ctx).Number(v, out.bits);
     if (!v.is_array()) return detail::TypeError(ctx, "a list of layer names", v);
     LayerMask m;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -209,6 +210,8 @@ bool ReadGradientJson(const Json& v, Gradient& out, LoadContext& ctx) {
     std::vector<GradientAlphaKey> alphas;
     if (v.contains("colors")) {
         auto s = ctx.Push("colors");
+        if (!v["colors"].is_array())
+            return detail::TypeError(ctx, "an array of [time, r, g, b]", v["colors"]);
         for (size_t i = 0; i < v["colors"].size(); ++i) {
             auto si = ctx.Push(i);
             Vec4 k;
@@ -218,6 +221,7 @@ bool ReadGradientJson(const Json& v, Gradient& out, LoadContext& ctx) {
     }
     if (v.contains("alphas")) {
         auto s = ctx.Push("alphas");
+        if (!v["alphas"].is_array()) return detail::TypeError(ctx, "an array of [time, alpha]", v["alphas"]);
         for (size_t i = 0; i < v["alphas"].size(); ++i) {
             auto si = ctx.Push(i);
             Vec2 k;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/content/Json.h"
+#include "engine/content/JsonReader.h"
 #include "engine/content/LoadContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -146,18 +147,7 @@ void ReflectInto(TypeInfo& info) {
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(const Json& v, T& out, LoadContext& ctx) {
-        if (!v.is_number()) return detail::TypeError(ctx, "a number", v);
-        if constexpr (std::is_integral_v<T>) {
-            if (!v.is_number_integer() && !v.is_number_unsigned()) {
-                double d = v.get<double>();
-                if (d != static_cast<double>(static_cast<long long>(d)))
-                    return detail::TypeError(ctx, "an integer", v);
-            }
-        }
-        out = v.get<T>();
-        return true;
-    }
+    static bool Read(const Json& v, T& out, LoadContext& ctx) { return JsonReader(ctx).Number(v, out); }
     static void Write(const T& v, Json& out) { out = v; }
     static void Copy(T& d, const T& s, CloneContext&) { d = s; }
 };
@@ -192,7 +182,9 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> {
     static bool Read(const Json& v, T& out, LoadContext& ctx) {
         if (v.is_number_integer()) {
-            out = static_cast<T>(v.get<int>());
+            int value = 0;
+            if (!JsonReader(ctx).Number(v, value)) return false;
+            out = static_cast<T>(value);
             return true;
         }
         if (v.is_string()) {

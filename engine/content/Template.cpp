@@ -26,9 +26,13 @@ bool ReadTransform(const Json& j, Template::Node& n, LoadContext& ctx) {
         } else if (it.key() == "quat") {
             ok &= FieldCodec<Quat>::Read(it.value(), n.rotation, ctx);
         } else if (it.key() == "scale") {
-            if (it.value().is_number())
-                n.scale = Vec3(it.value().get<float>());
-            else
+            float uniform = 1;
+            if (it.value().is_number()) {
+                if (FieldCodec<float>::Read(it.value(), uniform, ctx))
+                    n.scale = Vec3(uniform);
+                else
+                    ok = false;
+            } else
                 ok &= FieldCodec<Vec3>::Read(it.value(), n.scale, ctx);
         } else {
             ctx.Error("unknown transform key \"" + it.key() + "\"");
@@ -344,8 +348,10 @@ const Json* Template::FindComponentJson(std::string_view typeName, std::string_v
 std::shared_ptr<Template> AssetLoader<Template>::Load(const std::string& id, LoadContext& ctx) {
     Json j;
     if (!Assets::ReadJson(id, j, ctx)) return nullptr;
-    if (!j.is_object() || j.value("type", "") != "template" || !j.contains("root")) {
-        ctx.Error("expected {\"type\": \"template\", \"root\": {...}}");
+    const char* shape = "{\"type\": \"template\", \"root\": {...}}";
+    if (!JsonReader(ctx).TypeIs(j, "template", shape)) return nullptr;
+    if (!j.contains("root")) {
+        ctx.Error(std::string("expected ") + shape);
         return nullptr;
     }
     auto s = ctx.Push("root");

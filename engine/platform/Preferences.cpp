@@ -1,6 +1,6 @@
 #include "engine/platform/Preferences.h"
 
-#include "engine/content/Json.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 
@@ -21,11 +21,14 @@ Store& S() {
         s.file = want;
         s.loaded = true;
         if (auto text = ReadFile(want)) {
-            Json j = Json::parse(*text, nullptr, false);
-            if (j.is_object())
-                s.values = std::move(j);
+            Json j;
+            std::string why;
+            if (!ParseJson(*text, j, why))
+                LogError("Preferences file {0} is not valid JSON ({1}); starting empty", want.string(), why);
+            else if (!j.is_object())
+                LogError("Preferences file {0} is not a JSON object; starting empty", want.string());
             else
-                LogError("Preferences file {0} is not valid JSON; starting empty", want.string());
+                s.values = std::move(j);
         }
     }
     return s;
@@ -35,12 +38,17 @@ Store& S() {
 int Preferences::GetInt(std::string_view key, int fallback) {
     auto& v = S().values;
     auto it = v.find(std::string(key));
-    return it != v.end() && it->is_number_integer() ? it->get<int>() : fallback;
+    int value = fallback;
+    std::string why;
+    // A value that is not a whole number that fits an int reads as missing, not as a cut-down number.
+    return it != v.end() && it->is_number_integer() && JsonGetNumber(*it, value, why) ? value : fallback;
 }
 float Preferences::GetFloat(std::string_view key, float fallback) {
     auto& v = S().values;
     auto it = v.find(std::string(key));
-    return it != v.end() && it->is_number() ? it->get<float>() : fallback;
+    float value = fallback;
+    std::string why;
+    return it != v.end() && JsonGetNumber(*it, value, why) ? value : fallback;
 }
 std::string Preferences::GetString(std::string_view key, std::string_view fallback) {
     auto& v = S().values;

@@ -274,10 +274,7 @@ bool ReadMaterialJson(const Json& json, Material& m, LoadContext& ctx) {
 std::shared_ptr<Material> AssetLoader<Material>::Load(const std::string& id, LoadContext& ctx) {
     Json json;
     if (!Assets::ReadJson(id, json, ctx)) return nullptr;
-    if (!json.is_object() || json.value("type", "") != "material") {
-        ctx.Error("expected {\"type\": \"material\", ...}");
-        return nullptr;
-    }
+    if (!JsonReader(ctx).TypeIs(json, "material", "{\"type\": \"material\", ...}")) return nullptr;
     auto m = std::make_shared<Material>();
     m->name = id;
     if (!ReadMaterialJson(json, *m, ctx) || !ctx.Ok()) return nullptr;

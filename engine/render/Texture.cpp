@@ -284,10 +284,7 @@ std::shared_ptr<Sprite> AssetLoader<Sprite>::Load(const std::string& id, LoadCon
     }
     Json json;
     if (!Assets::ReadJson(id, json, ctx)) return nullptr;
-    if (!json.is_object() || json.value("type", "") != "sprite") {
-        ctx.Error("expected {\"type\": \"sprite\", ...}");
-        return nullptr;
-    }
+    if (!JsonReader(ctx).TypeIs(json, "sprite", "{\"type\": \"sprite\", ...}")) return nullptr;
     auto sprite = std::make_shared<Sprite>();
     sprite->name = id;
     bool hasRect = false;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
+#include "engine/content/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 
@@ -89,11 +91,13 @@ const std::map<std::string, Reader, std::less<>>& Readers() {
         {"rewarded_skippable", Flag(&AdNetworkSettings::rewardedSkippable)},
         {"reward_amount",
          [](const Json& v, AdNetworkSettings& s, std::string& why) {
-             if (!v.is_number_integer()) {
-                 why = "needs a whole number";
+             int amount = 0;
+             if (!v.is_number_integer() || !JsonGetNumber(v, amount, why)) {
+                 why = "needs a whole number from " + std::to_string(std::numeric_limits<int>::min()) +
+                       " to " + std::to_string(std::numeric_limits<int>::max());
                  return false;
              }
-             s.rewardAmount = v.get<int>();
+             s.rewardAmount = amount;
              return true;
          }},
         {"reward_label", Text(&AdNetworkSettings::rewardLabel)},
@@ -103,11 +107,13 @@ const std::map<std::string, Reader, std::less<>>& Readers() {
         {"banner_retry", Seconds(&AdNetworkSettings::bannerRetry)},
         {"seed",
          [](const Json& v, AdNetworkSettings& s, std::string& why) {
-             if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0)) {
-                 why = "needs a whole number, 0 or more";
+             uint32_t seed = 0;
+             if (v.is_number_float() || !JsonGetNumber(v, seed, why)) {
+                 why =
+                     "needs a whole number from 0 to " + std::to_string(std::numeric_limits<uint32_t>::max());
                  return false;
              }
-             s.seed = static_cast<uint32_t>(v.get<uint64_t>());
+             s.seed = seed;
              return true;
          }},
     };
@@ -129,7 +135,7 @@ bool ParseAdNetworkSettings(const Json& json, AdNetworkSettings& out, std::vecto
         }
         std::string why;
         if (!it->second(value, out, why))
-            errors.push_back("\"" + key + "\" " + why + ", got " + value.dump());
+            errors.push_back("\"" + key + "\" " + why + ", got " + DescribeJson(value));
     }
     return true;
 }
@@ -141,9 +147,10 @@ AdNetworkSettings LoadAdNetworkSettings(const std::filesystem::path& file, bool 
         if (mustExist) LogError("Advertising settings {0} cannot be read; using the defaults", file.string());
         return settings;
     }
-    Json json = Json::parse(*text, nullptr, false);
-    if (json.is_discarded()) {
-        LogError("Advertising settings {0} are not valid JSON; using the defaults", file.string());
+    Json json;
+    std::string why;
+    if (!ParseJson(*text, json, why)) {
+        LogError("Advertising settings {0} are not valid JSON ({1}); using the defaults", file.string(), why);
         return settings;
     }
     std::vector<std::string> errors;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/content/Json.h"
+#include "engine/content/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 
@@ -103,9 +103,10 @@ std::string RemoteConfig::GetString(std::string_view key, std::string_view fallb
 std::map<std::string, std::string, std::less<>> RemoteConfig::Parse(std::string_view text,
                                                                     std::vector<std::string>& errors) {
     std::map<std::string, std::string, std::less<>> values;
-    Json json = Json::parse(text, nullptr, false);
-    if (json.is_discarded()) {
-        errors.push_back("not valid JSON; no values");
+    Json json;
+    std::string why;
+    if (!ParseJson(text, json, why)) {
+        errors.push_back("not valid JSON (" + why + "); no values");
         return values;
     }
     if (!json.is_object()) {

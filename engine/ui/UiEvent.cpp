@@ -150,12 +150,13 @@ bool ReadPersistentCalls(const Json& v, std::vector<PersistentCall>& out, LoadCo
                 }
             } else if (key == "arg") {
                 call.hasArgument = true;
+                std::string why;
                 if (value.is_boolean())
                     call.argument = value.get<bool>();
-                else if (value.is_number_integer())
-                    call.argument = value.get<int>();
-                else if (value.is_number())
-                    call.argument = value.get<float>();
+                else if (int whole = 0; value.is_number_integer() && JsonGetNumber(value, whole, why))
+                    call.argument = whole;
+                else if (float f = 0; value.is_number() && JsonGetNumber(value, f, why))
+                    call.argument = f;
                 else if (value.is_string())
                     call.argument = value.get<std::string>();
                 else

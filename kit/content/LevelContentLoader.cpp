@@ -36,13 +36,14 @@ void LevelContentLoader::StartLoad(int levelIndex) {
     slot->m_state = LevelData::State::Creating;
     slot->m_file = BundlePath(levelIndex);
     std::string file = slot->m_file;
+    slot->m_readError = std::make_shared<std::string>();
+    // The reader only fills the error text; it is logged on the main thread so the log keeps its order.
     slot->m_createRequest =
-        std::async(std::launch::async, [file]() -> std::shared_ptr<engine::Json> {
+        std::async(std::launch::async, [file, error = slot->m_readError]() -> std::shared_ptr<engine::Json> {
             if (file.empty()) return nullptr;
-            auto text = engine::ReadFile(file);
-            if (!text) return nullptr;
-            auto j = std::make_shared<engine::Json>(engine::Json::parse(*text, nullptr, false));
-            return j->is_discarded() ? nullptr : j;
+            auto j = std::make_shared<engine::Json>();
+            if (!engine::ReadJsonFile(file, *j, *error)) return nullptr;
+            return j;
         }).share();
 }
 
@@ -70,6 +71,8 @@ void LevelContentLoader::Update() {
                    d->m_createRequest.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             d->m_assetBundle = d->m_createRequest.get();
             if (!d->m_assetBundle) {
+                if (d->m_readError && !d->m_readError->empty() && d->m_readError->rfind("cannot ", 0) != 0)
+                    engine::LogError("{0}: {1}", d->m_file, *d->m_readError);
                 engine::LogError("Cannot open level bundle {0}", d->m_file);
                 d->m_state = LevelData::State::NotLoaded;
                 continue;

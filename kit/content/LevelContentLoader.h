@@ -19,7 +19,8 @@ class LevelContentLoader {
         State m_state = State::NotLoaded;
         std::shared_future<std::shared_ptr<engine::Json>> m_createRequest;  // the bundle being read
         std::shared_ptr<engine::Json> m_assetBundle;                        // the opened bundle
-        std::string m_loadRequest;                                          // asset name being loaded
+        std::shared_ptr<std::string> m_readError;  // why the bundle could not be read; set by the reader
+        std::string m_loadRequest;                 // asset name being loaded
         std::shared_ptr<engine::Template> m_content;
         std::string m_file;
     };

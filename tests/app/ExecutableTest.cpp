@@ -419,4 +419,94 @@ TEST(Executable, LogHasOneLinePerDecisionAndReadableNames) {
     EXPECT_EQ(Count(detailed.output, "fromCache"), 11) << detailed.output;
 }
 
+// A copy of the repository's content in which one file is replaced.
+std::string ContentWith(const char* name, const std::string& file, const std::string& text) {
+    std::string dir = TempDir(name);
+    std::filesystem::copy(SLICEWAY_CONTENT_DIR, dir, std::filesystem::copy_options::recursive);
+    engine::WriteFileAtomic(std::filesystem::path(dir) / file, text);
+    return dir;
+}
+
+// The repository's file with its top-level "type" replaced by another JSON value.
+std::string WithType(const std::string& file, const std::string& type) {
+    std::string text = ReadAll(std::filesystem::path(SLICEWAY_CONTENT_DIR) / file);
+    size_t at = text.find("\"type\"");
+    size_t value = text.find(':', at) + 1;
+    size_t end = text.find_first_of(",}", value);
+    return text.substr(0, value) + " " + type + text.substr(end);
+}
+
+std::string Nested(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
+}
+
+int CountLines(const std::string& output, const std::string& text) {
+    int n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+    return n;
+}
+
+TEST(Executable, DeeplyNestedAdsSettingsAreRefusedNotACrash) {
+    std::string data = TempDir("nested_ads");
+    engine::WriteFileAtomic(std::filesystem::path(data) / "ads.json", "{\"seed\": " + Nested(200000) + "}");
+    auto r = RunGame("--headless --frames 30 --data " + data);
+    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    EXPECT_NE(
+        r.output.find("ads.json are not valid JSON (line 1, column 137: nested deeper than 128 levels)"),
+        std::string::npos)
+        << r.output.substr(0, 2000);
+}
+
+TEST(Executable, DeeplyNestedSceneListEntryIsAContentError) {
+    std::string content =
+        ContentWith("nested_scenes", "scenes/scenes.json",
+                    R"({"type": "scene_list", "scenes": ["scenes/boot", )" + Nested(200000) + "]}");
+    auto r = RunGame("--check-content --content " + content);
+    EXPECT_EQ(r.exitCode, 1) << r.output.substr(0, 2000);
+    EXPECT_NE(
+        r.output.find("scenes/scenes.json: /: not valid JSON: line 1, column 176: nested deeper than 128"),
+        std::string::npos)
+        << r.output.substr(0, 2000);
+}
+
+TEST(Executable, TypeThatIsNotAStringIsAContentErrorInTheCheckerAndTheGame) {
+    struct Case {
+        const char* file;
+        const char* type;
+        const char* checked;  // what --check-content says
+        const char* played;   // what the game says when it meets the file
+    };
+    const Case cases[] = {
+        {"levels/level_01.json", "5", "levels/level_01.json: /type: expected a string, got number",
+         "levels/level_01: /type: expected \"template\", got 5"},
+        {"materials/sky_day.json", "[\"material\"]",
+         "materials/sky_day.json: /type: expected a string, got array",
+         "materials/sky_day: /type: expected \"material\", got an array"},
+        {"ui/button_sliced.json", "{\"a\": 1}", "ui/button_sliced.json: /type: expected a string, got object",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string content = ContentWith("type_kind", c.file, WithType(c.file, c.type));
+        auto check = RunGame("--check-content --content " + content);
+        EXPECT_EQ(check.exitCode, 1) << c.file << "\n" << check.output;
+        EXPECT_NE(check.output.find(c.checked), std::string::npos) << check.output;
+        if (!c.played) continue;
+        auto play =
+            RunGame("--headless --frames 600 --content " + content + " --data " + TempDir("type_kind_data"));
+        EXPECT_EQ(play.exitCode, 0) << c.file << "\n" << play.output;
+        EXPECT_NE(play.output.find(c.played), std::string::npos) << play.output;
+    }
+}
+
+TEST(Executable, ConfigurationThatFailsToLoadIsReportedOnce) {
+    const std::string file = "config/game_manager_data.json";
+    std::string text = ReadAll(std::filesystem::path(SLICEWAY_CONTENT_DIR) / file);
+    text.insert(text.find('{') + 1, "\"m_noSuchField\": 1,");
+    std::string content = ContentWith("bad_config", file, text);
+    auto r = RunGame("--headless --frames 600 --scene training-ground --content " + content + " --data " +
+                     TempDir("bad_config_data"));
+    EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
+    EXPECT_EQ(CountLines(r.output, "unknown field \"m_noSuchField\""), 1) << r.output.substr(0, 2000);
+}
+
 }  // namespace

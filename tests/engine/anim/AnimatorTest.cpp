@@ -225,6 +225,13 @@ TEST(AnimatorControllerTest, BadControllersAreLoadErrorsWithTheirPath) {
         {R"({"states": [{"name": "A", "clip": {"curves": [{"property": "alpha", "keys": [[1, 0], [0, 1]]}]}}]})",
          "/states/0/clip/curves/0/keys/1", "must increase"},
         {R"({"states": []})", "", "at least one state"},
+        {R"({"parameters": [{"name": "t", "type": "trigger"}],
+             "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "t", "mode": 1}]}]}]})",
+         "/states/0/transitions/0/conditions/0/mode", "expected a string, got number"},
+        {R"({"states": [{"name": "A", "clip": {"events": [{"time": 0, "function": "F", "int": 1099511627776}]}}]})",
+         "/states/0/clip/events/0/int", "expected an integer from -2147483648 to 2147483647"},
+        {R"({"states": [{"name": "A", "speed": 1e300}]})", "/states/0/speed",
+         "expected a speed of 0 or more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -36,11 +36,17 @@ TEST_F(SettingsTest, BadValuesAreNamedAndKeepTheirDefaults) {
         const char* json;
         const char* error;
     };
-    for (const Case& c : {Case{R"({"fill_rate": 1.5})", "\"fill_rate\" needs a number from 0 to 1"},
-                          Case{R"({"load_delay": -1})", "\"load_delay\" needs a number of seconds"},
-                          Case{R"({"show_fail": "yes"})", "\"show_fail\" needs true or false"},
-                          Case{R"({"consent": "maybe"})", "\"consent\" needs"},
-                          Case{R"({"loadfail": true})", "unknown setting \"loadfail\""}}) {
+    for (const Case& c :
+         {Case{R"({"fill_rate": 1.5})", "\"fill_rate\" needs a number from 0 to 1"},
+          Case{R"({"load_delay": -1})", "\"load_delay\" needs a number of seconds"},
+          Case{R"({"show_fail": "yes"})", "\"show_fail\" needs true or false"},
+          Case{R"({"consent": "maybe"})", "\"consent\" needs"},
+          Case{R"({"loadfail": true})", "unknown setting \"loadfail\""},
+          Case{R"({"reward_amount": 5000000000})",
+               "\"reward_amount\" needs a whole number from -2147483648 to 2147483647, got 5000000000"},
+          Case{R"({"seed": 4294967296})", "\"seed\" needs a whole number from 0 to 4294967295"},
+          Case{R"({"seed": 1e20})", "\"seed\" needs a whole number from 0 to 4294967295"},
+          Case{R"({"country": [[1]]})", "\"country\" needs a string, got an array"}}) {
         AdNetworkSettings s;
         std::vector<std::string> errors;
         ASSERT_TRUE(ParseAdNetworkSettings(engine::Json::parse(c.json), s, errors));
@@ -67,6 +73,12 @@ TEST_F(SettingsTest, MissingOrBrokenFileGivesTheDefaults) {
     AdNetworkSettings broken = LoadAdNetworkSettings(dir / "ads.json", false);
     EXPECT_TRUE(capture.Contains("not valid JSON"));
     EXPECT_FALSE(broken.loadFail);
+
+    Write("ads.json",
+          "{\"load_fail\": true, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+    AdNetworkSettings deep = LoadAdNetworkSettings(dir / "ads.json", false);
+    EXPECT_TRUE(capture.Contains("not valid JSON (line 1, column 153: nested deeper than 128 levels)"));
+    EXPECT_FALSE(deep.loadFail);
 }
 
 TEST(AdModesTest, NamesSwitchModesAndUnknownNamesAreRefused) {
@@ -121,8 +133,11 @@ TEST_F(RemoteConfigTest, MissingOrBrokenFileMeansReadyWithoutValues) {
         const char* text;  // null: no file
         const char* log;
     };
-    for (const Case& c : {Case{nullptr, "no file at"}, Case{"{\"intertimer\": ", "not valid JSON"},
-                          Case{"[1, 2]", "must be a JSON object"}}) {
+    const std::string deep = "{\"a\": " + std::string(100000, '{') + "}";
+    for (const Case& c :
+         {Case{nullptr, "no file at"}, Case{"{\"intertimer\": ", "not valid JSON"},
+          Case{"[1, 2]", "must be a JSON object"},
+          Case{deep.c_str(), "not valid JSON (line 1, column 134: nested deeper than 128 levels)"}}) {
         std::filesystem::remove(dir / "remote_config.json");
         if (c.text) Write("remote_config.json", c.text);
         engine::LogCapture capture;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <thread>
 
 #include "engine/content/Template.h"
@@ -121,6 +124,27 @@ TEST(LevelContentLoaderTest, LoadsTheOffsetBundleAndItsFirstAsset) {
     loader.StartLoad(150);  // grows the slots
     EXPECT_GE(loader.m_levels.size(), 151u);
     Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+}
+
+TEST(LevelContentLoaderTest, UnreadableBundleIsReportedWithWhy) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    auto root = std::filesystem::path(testing::TempDir()) / ("level_bundles_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "bundles" / "Android");
+    std::ofstream(root / "bundles" / "Android" / "deep_1.json")
+        << "{\"assets\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+    Assets::SetRoots({root});
+    LevelContentLoader loader("deep_{0}.json", 1);
+    LogCapture log;
+    loader.StartLoad(0);
+    for (int i = 0; i < 200 && !log.Contains("Cannot open level bundle"); ++i) {
+        loader.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(loader.IsLoadingFinished(0));
+    EXPECT_TRUE(log.Contains("deep_1.json: line 1, column 139: nested deeper than 128 levels"));
+    EXPECT_TRUE(log.Contains("Cannot open level bundle"));
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
