@@ -18,6 +18,7 @@ void Spline::EnsureBuilt() const {
     int n = static_cast<int>(m_knots.size());
     int count = n < 2 ? 0 : (m_closed ? n : n - 1);
     m_curves.resize(count);
+    m_bounds.resize(count);
     m_starts.assign(count + 1, 0.0f);
     for (int i = 0; i < count; ++i) {
         const SplineKnot& a = m_knots[i];
@@ -78,17 +79,29 @@ SplineProjection Spline::ProjectNearest(Vec3 worldPoint) const {
         result.sample = Fallback();
         return result;
     }
+    // Seed with the curve whose bounds come nearest, so that the bound prunes from the first curve on. Then
+    // walk in order with the strict rule: a curve whose bounds are farther than a distance already found
+    // cannot be the nearest, and the first curve reaching the minimum wins, as an exhaustive walk would.
+    size_t count = m_curves.size();
+    size_t seed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        m_bounds[i] = m_curves[i].BoundsDistanceSq(worldPoint);
+        if (m_bounds[i] < m_bounds[seed]) seed = i;
+    }
+    SplineSample seedSample = m_curves[seed].Project(worldPoint);
+    float bound = glm::dot(seedSample.location - worldPoint, seedSample.location - worldPoint);
     float bestSq = std::numeric_limits<float>::infinity();
     size_t best = 0;
-    for (size_t i = 0; i < m_curves.size(); ++i) {
-        if (m_curves[i].BoundsDistanceSq(worldPoint) > bestSq) continue;  // cannot be strictly nearer
-        SplineSample s = m_curves[i].Project(worldPoint);
+    for (size_t i = 0; i < count; ++i) {
+        if (m_bounds[i] > bound) continue;
+        SplineSample s = i == seed ? seedSample : m_curves[i].Project(worldPoint);
         Vec3 d = s.location - worldPoint;
         float sq = glm::dot(d, d);
-        if (i == 0 || sq < bestSq) {
+        if (sq < bestSq) {
             bestSq = sq;
             best = i;
             result.sample = s;
+            bound = std::min(bound, sq);
         }
     }
     result.distanceInSpline = m_starts[best] + result.sample.distance;

@@ -41,8 +41,9 @@ class Spline : public Component {
     /// NaN counts as 0. Without curves: the first knot (or this object's position) with curveIndex -1.
     SplineSample SampleAtDistance(float distance) const;
     /// The nearest place to a world point. Curves are asked in order and a later curve wins only when
-    /// strictly nearer, so a tie keeps the earlier curve. Curves whose bounds are already farther than the
-    /// best are skipped, which gives the same answer faster.
+    /// strictly nearer, so a tie keeps the earlier curve. Curves whose bounds are already farther than a
+    /// place found are skipped, which gives the same answer faster: on a level's path only the few curves
+    /// near the point are refined.
     SplineProjection ProjectNearest(Vec3 worldPoint) const;
 
     // --- editing (each marks the tables for rebuilding on the next query) ---
@@ -63,6 +64,7 @@ class Spline : public Component {
 
     mutable std::vector<SplineCurve> m_curves;
     mutable std::vector<float> m_starts;  // CurveStartDistance, plus the total length at the end
+    mutable std::vector<float> m_bounds;  // scratch of ProjectNearest, one per curve
     mutable bool m_dirty = true;
     mutable uint64_t m_builtStamp = 0;
 };

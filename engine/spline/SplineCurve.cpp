@@ -28,10 +28,23 @@ SplineCurve::SplineCurve(const std::array<Vec3, 4>& points, Vec3 startUp, Vec3 e
     }
 
     m_lengths[0] = 0;
-    for (int i = 1; i <= kSteps; ++i)
-        m_lengths[i] =
-            m_lengths[i - 1] + ArcBetween(static_cast<float>(i - 1) / kSteps, static_cast<float>(i) / kSteps);
+    m_speeds[0] = Speed(0);
+    for (int i = 1; i <= kSteps; ++i) {
+        float lo = static_cast<float>(i - 1) / kSteps, hi = static_cast<float>(i) / kSteps;
+        m_speeds[i] = Speed(hi);
+        m_lengths[i] = m_lengths[i - 1] +
+                       (hi - lo) / 6.0f * (m_speeds[i - 1] + 4.0f * Speed(0.5f * (lo + hi)) + m_speeds[i]);
+    }
     m_length = m_lengths[kSteps];
+    for (int i = 0; i < kSteps; ++i) {
+        float span = m_lengths[i + 1] - m_lengths[i];
+        StepShape& shape = m_shapes[i];
+        shape.invSpan = span > 0 ? 1.0f / span : 0.0f;
+        shape.m0 = m_speeds[i] > 0 ? span * kSteps / m_speeds[i] : kNoSlope;
+        shape.m1 = m_speeds[i + 1] > 0 ? span * kSteps / m_speeds[i + 1] : kNoSlope;
+        if (!(shape.m0 <= 3.0f && shape.m1 <= 3.0f)) shape.m0 = shape.m1 = kNoSlope;
+    }
+    m_invLength = m_length > 0 ? 1.0f / m_length : 0.0f;
 
     int chord = 0;
     for (int j = 0; j <= kCells; ++j) {
@@ -63,8 +76,12 @@ Vec3 SplineCurve::Derivative(float t) const {
 }
 
 Vec3 SplineCurve::Tangent(float t) const {
-    Vec3 d = SafeNormalize(Derivative(t));
-    if (d != Vec3(0)) return d;
+    return TangentFrom(Derivative(t), t);
+}
+
+Vec3 SplineCurve::TangentFrom(Vec3 d, float t) const {
+    float sq = glm::dot(d, d);
+    if (sq >= 1e-10f) return d * (1.0f / std::sqrt(sq));
     // A zero handle stops the derivative at an end. Near the start the curve then leaves along its second
     // derivative; near the end it arrives against it (the derivative is about -(1 - t) B''(1)). Failing
     // both, the chord of the hull.
@@ -81,14 +98,17 @@ float SplineCurve::Speed(float t) const {
     return glm::length(Derivative(t));
 }
 
-float SplineCurve::ArcBetween(float a, float b) const {
-    return (b - a) / 6.0f * (Speed(a) + 4.0f * Speed(0.5f * (a + b)) + Speed(b));
+float SplineCurve::ArcInStep(int step, float t, float& speedAtT) const {
+    float lo = static_cast<float>(step) / kSteps;
+    speedAtT = Speed(t);
+    return (t - lo) / 6.0f * (m_speeds[step] + 4.0f * Speed(0.5f * (lo + t)) + speedAtT);
 }
 
 float SplineCurve::DistanceAtT(float t) const {
     t = Clamp01(t);
     int i = std::min(static_cast<int>(t * kSteps), kSteps - 1);
-    float arc = ArcBetween(static_cast<float>(i) / kSteps, t);
+    float speed;
+    float arc = ArcInStep(i, t, speed);
     return std::min(m_lengths[i] + arc, m_lengths[i + 1]);
 }
 
@@ -98,17 +118,23 @@ float SplineCurve::TAtDistance(float distance) const {
     int cell = std::min(static_cast<int>(distance * (kCells / m_length)), kCells - 1);
     int i = m_cellStart[cell];
     while (i < kSteps - 1 && m_lengths[i + 1] < distance) ++i;
-    float span = m_lengths[i + 1] - m_lengths[i];
-    float f = span > 0 ? Clamp01((distance - m_lengths[i]) / span) : 0.0f;
+    const StepShape& shape = m_shapes[i];
+    float f = Clamp01((distance - m_lengths[i]) * shape.invSpan);
     float lo = static_cast<float>(i) / kSteps, hi = static_cast<float>(i + 1) / kSteps;
+    // Within the step the parameter follows the arc length as a cubic Hermite: its slopes at both ends are
+    // known from the speed table, so the answer is good to about float precision without evaluating the
+    // curve. Slopes beyond 3 (a speed near zero, at a zero handle) would let the cubic double back; there
+    // the linear guess is refined by Newton rounds on the arc length instead.
+    if (shape.m0 != kNoSlope) {
+        float f2 = f * f, f3 = f2 * f;
+        float u = (f3 - 2.0f * f2 + f) * shape.m0 + (3.0f * f2 - 2.0f * f3) + (f3 - f2) * shape.m1;
+        return std::clamp((static_cast<float>(i) + u) * (1.0f / kSteps), lo, hi);
+    }
     float t = (static_cast<float>(i) + f) / kSteps;
-    // The speed changes within a step, so the linear guess is refined by Newton's method on the arc
-    // length; two rounds bring it to float precision everywhere but right next to a zero handle, where a
-    // whole step is a tiny stretch of path anyway.
-    for (int round = 0; round < 2; ++round) {
-        float speed = Speed(t);
+    for (int round = 0; round < kNewtonRounds; ++round) {
+        float speed;
+        float error = m_lengths[i] + ArcInStep(i, t, speed) - distance;
         if (!(speed > 1e-12f)) break;
-        float error = m_lengths[i] + ArcBetween(lo, t) - distance;
         t = std::clamp(t - error / speed, lo, hi);
     }
     return t;
@@ -119,14 +145,38 @@ SplineSample SplineCurve::MakeSample(float t, float distance) const {
     s.t = t;
     s.distance = distance;
     s.curveIndex = m_index;
-    s.location = Evaluate(t);
-    s.tangent = Tangent(t);
-    float along = m_length > 0 ? distance / m_length : t;
+    // One de Casteljau pass gives the point and, from its last two lerps, the derivative 3 (bc - ab).
+    float tc = Clamp01(t);
+    Vec3 a = m_p[0] + (m_p[1] - m_p[0]) * tc;
+    Vec3 b = m_p[1] + (m_p[2] - m_p[1]) * tc;
+    Vec3 c = m_p[2] + (m_p[3] - m_p[2]) * tc;
+    Vec3 ab = a + (b - a) * tc;
+    Vec3 bc = b + (c - b) * tc;
+    s.location = tc == 1.0f ? m_p[3] : ab + (bc - ab) * tc;
+    s.tangent = TangentFrom(3.0f * (bc - ab), tc);
+    float along = m_length > 0 ? distance * m_invLength : t;
     s.roll = LerpUnclamped(m_startRoll, m_endRoll, along);
     Vec3 up = m_sameUp ? m_startUp : Slerp(m_startUp, m_endUp, along);
-    Quat frame = LookRotation(s.tangent, up);
-    s.orientation = s.roll != 0 ? frame * AngleAxis(s.roll, kForward) : frame;
-    s.up = s.orientation * kUp;
+    // The frame of LookRotation(tangent, up) turned by roll about the tangent, built in place: this runs
+    // for every sample a rider takes.
+    Vec3 right = glm::cross(up, s.tangent);
+    float len = glm::length(right);
+    if (len < 1e-5f) {
+        Quat frame = LookRotation(s.tangent, up);
+        s.orientation = s.roll != 0 ? frame * AngleAxis(s.roll, kForward) : frame;
+        s.up = s.orientation * kUp;
+        return s;
+    }
+    right *= 1.0f / len;
+    Vec3 frameUp = glm::cross(s.tangent, right);
+    if (s.roll != 0) {
+        float cs = std::cos(s.roll * kDeg2Rad), sn = std::sin(s.roll * kDeg2Rad);
+        Vec3 r = cs * right + sn * frameUp;
+        frameUp = cs * frameUp - sn * right;
+        right = r;
+    }
+    s.up = frameUp;
+    s.orientation = glm::quat_cast(Mat3(right, frameUp, s.tangent));  // orthonormal: already unit
     return s;
 }
 

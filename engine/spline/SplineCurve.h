@@ -2,9 +2,10 @@
 // One cubic Bézier curve of a spline, in world space, with the tables that make arc-length queries cheap.
 //
 // Building a curve (the constructor) integrates its speed over kSteps steps (Simpson's rule) and fills two
-// small tables: the arc length at evenly spaced parameters, and for evenly spaced distances the step that
-// holds them. After that, sampling at a distance costs one table look-up, a short walk of a few steps, two
-// Newton rounds inside the step and one evaluation: constant time, no allocation. Lengths and placements
+// small tables: the arc length and speed at evenly spaced parameters, and for evenly spaced distances the
+// step that holds them. After that, sampling at a distance costs one table look-up, a walk of a step or
+// two, a cubic inside the step (Newton rounds next to a zero handle) and one evaluation: constant time, no
+// allocation. Lengths and placements
 // agree to about float precision for the curves of a level. A curve is immutable; the spline builds new
 // ones after an edit.
 // Plain value type; const members are safe to call from any thread.
@@ -58,8 +59,10 @@ class SplineCurve {
 
   private:
     float Speed(float t) const;
-    /// Arc length between two parameters of the same step, by Simpson's rule.
-    float ArcBetween(float a, float b) const;
+    Vec3 TangentFrom(Vec3 derivative, float t) const;
+    /// Arc length from the start of a step to t within it, by Simpson's rule; also gives the speed at t.
+    float ArcInStep(int step, float t, float& speedAtT) const;
+    static constexpr int kNewtonRounds = 2;
     float DistanceSq(float t, Vec3 point) const;
     SplineSample MakeSample(float t, float distance) const;
 
@@ -68,9 +71,17 @@ class SplineCurve {
     float m_startRoll = 0, m_endRoll = 0;
     bool m_sameUp = true;
     float m_length = 0;
+    float m_invLength = 0;
     int m_index = 0;
     Vec3 m_boundsMin{0}, m_boundsMax{0};
-    std::array<float, kSteps + 1> m_lengths{};      // arc length at t = i / kSteps
+    std::array<float, kSteps + 1> m_lengths{};  // arc length at t = i / kSteps
+    std::array<float, kSteps + 1> m_speeds{};   // |derivative| at t = i / kSteps
+    // Per step: 1 / its length, and the Hermite slopes of t over distance (kNoSlope: use Newton instead).
+    struct StepShape {
+        float invSpan = 0, m0 = 0, m1 = 0;
+    };
+    static constexpr float kNoSlope = -1.0f;
+    std::array<StepShape, kSteps> m_shapes{};
     std::array<uint8_t, kCells + 1> m_cellStart{};  // first chord holding distance j * length / kCells
     std::array<Vec3, kCoarse + 1> m_coarse{};       // positions at t = i / kCoarse
 };

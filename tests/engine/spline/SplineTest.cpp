@@ -76,6 +76,41 @@ TEST_F(SplineTest, QuarterCircleLengthAndSamplesMatchTheCircle) {
     }
 }
 
+TEST_F(SplineTest, BentCurvesPlaceEveryDistanceWhereADenseWalkPutsIt) {
+    // Uneven handles make the parameter race and crawl; a zero handle stops it at an end.
+    struct Case {
+        const char* name;
+        Vec3 out, in, end;
+    };
+    const Case cases[] = {{"s-bend", Vec3(6, 0, 1), Vec3(-6, 2, -1), Vec3(0, 1, 10)},
+                          {"hook", Vec3(0, 0, 12), Vec3(8, 0, 0), Vec3(-3, 0, 2)},
+                          {"zero start handle", Vec3(0), Vec3(0, 0, -7), Vec3(4, 0, 9)}};
+    for (const Case& c : cases) {
+        Spline& s = Make({Knot(Vec3(0), Vec3(0), c.out), Knot(c.end, c.in)});
+        const SplineCurve& curve = s.Curve(0);
+        // Reference: 200,000 chords in double precision.
+        std::vector<double> walked{0.0};
+        Vec3 prev = curve.Evaluate(0);
+        constexpr int kDense = 200000;
+        for (int i = 1; i <= kDense; ++i) {
+            Vec3 p = curve.Evaluate(static_cast<float>(static_cast<double>(i) / kDense));
+            walked.push_back(walked.back() + glm::length(glm::dvec3(p - prev)));
+            prev = p;
+        }
+        EXPECT_NEAR(s.Length(), walked.back(), 1e-4 * walked.back()) << c.name;
+        for (int k = 1; k < 40; ++k) {
+            double d = walked.back() * k / 40.0;
+            size_t i =
+                static_cast<size_t>(std::lower_bound(walked.begin(), walked.end(), d) - walked.begin());
+            Vec3 expected = curve.Evaluate(static_cast<float>(static_cast<double>(i) / kDense));
+            SplineSample sample = s.SampleAtDistance(static_cast<float>(d));
+            EXPECT_LT(glm::length(sample.location - expected), 3e-4f) << c.name << " at " << d;
+            EXPECT_NEAR(curve.DistanceAtT(sample.t), d, 1e-3) << c.name;
+        }
+        Destroy(s.GetGameObject());
+    }
+}
+
 TEST_F(SplineTest, DistancesBeyondTheEndsClampAndCurvesChainByArcLength) {
     Spline& s = Make({Knot(Vec3(0)), Knot(Vec3(0, 0, 4)), Knot(Vec3(3, 0, 4))});
     ASSERT_EQ(s.CurveCount(), 2);
