@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "kit/behaviours/FrameFixture.h"
@@ -33,6 +34,31 @@ class Spline3DMovementTest : public kittest::FrameTest {
         return m;
     }
 };
+
+TEST_F(Spline3DMovementTest, LevelContentBuildsARiderThatRides) {
+    Json json = Json::parse(R"({"name": "Level", "children": [
+        {"name": "Path", "components": [{"type": "Spline", "m_knots": [
+            {"position": [0, 0, 0]}, {"position": [0, 0, 10]}, {"position": [10, 0, 10]}]}]},
+        {"name": "Player", "transform": {"position": [0.5, 0, 2]}, "components": [{"type": "Spline3DMovement",
+            "m_spline": "Path", "m_speed": 0, "m_defaultSpeed": 6, "m_stopAtEnd": true, "m_yPosOffset": 1}]}]})");
+    LoadContext ctx("levels/test");
+    auto tmpl = Template::FromJson("levels/test", json, ctx);
+    ASSERT_TRUE(tmpl) << (ctx.Errors().empty() ? "" : ctx.Errors()[0].message);
+    GameObject& level = Instantiate(*tmpl);
+    auto* rider = level.GetTransform().Find("Player")->GetGameObject().GetComponent<kit::Spline3DMovement>();
+    ASSERT_TRUE(rider);
+    Frames(1);
+    ExpectNear(rider->GetTransform().Position(), Vec3(0, 1, 2));
+    rider->m_speed = rider->m_defaultSpeed;
+    Frames(120);  // 12 m of a 20 m ride
+    EXPECT_NEAR(rider->m_currentDistance, 14, 1e-3f);
+    ExpectNear(rider->GetTransform().Position(), Vec3(4, 1, 10));
+    ExpectNear(rider->GetTransform().Forward(), Vec3(1, 0, 0));
+    EXPECT_NEAR(rider->m_progress, 0.7f, 1e-4f);
+    Frames(60);
+    EXPECT_TRUE(rider->m_hasReachedEnd);
+    EXPECT_NEAR(rider->m_currentDistance, 19.999f, 1e-3f);
+}
 
 TEST_F(Spline3DMovementTest, FirstFrameSnapsOntoTheAncestorsSpline) {
     Spline& s = Path(Vec3(0), Vec3(0, 0, 10));
