@@ -40,9 +40,13 @@ SplineCurve::SplineCurve(const std::array<Vec3, 4>& points, Vec3 startUp, Vec3 e
         float span = m_lengths[i + 1] - m_lengths[i];
         StepShape& shape = m_shapes[i];
         shape.invSpan = span > 0 ? 1.0f / span : 0.0f;
-        shape.m0 = m_speeds[i] > 0 ? span * kSteps / m_speeds[i] : kNoSlope;
-        shape.m1 = m_speeds[i + 1] > 0 ? span * kSteps / m_speeds[i + 1] : kNoSlope;
-        if (!(shape.m0 <= 3.0f && shape.m1 <= 3.0f)) shape.m0 = shape.m1 = kNoSlope;
+        // Slopes of the step's parameter over its distance, both scaled to [0, 1]; the cubic through them
+        // stays monotonic up to 3. A zero speed makes a slope infinite.
+        float m0 = m_speeds[i] > 0 ? span * kSteps / m_speeds[i] : 4.0f;
+        float m1 = m_speeds[i + 1] > 0 ? span * kSteps / m_speeds[i + 1] : 4.0f;
+        bool smooth = m0 <= 3.0f && m1 <= 3.0f;
+        shape.m0 = smooth ? m0 : kNoSlope;
+        shape.m1 = smooth ? m1 : kNoSlope;
     }
     m_invLength = m_length > 0 ? 1.0f / m_length : 0.0f;
 

@@ -1,13 +1,12 @@
 #pragma once
 // One cubic Bézier curve of a spline, in world space, with the tables that make arc-length queries cheap.
 //
-// Building a curve (the constructor) integrates its speed over kSteps steps (Simpson's rule) and fills two
-// small tables: the arc length and speed at evenly spaced parameters, and for evenly spaced distances the
-// step that holds them. After that, sampling at a distance costs one table look-up, a walk of a step or
-// two, a cubic inside the step (Newton rounds next to a zero handle) and one evaluation: constant time, no
-// allocation. Lengths and placements
-// agree to about float precision for the curves of a level. A curve is immutable; the spline builds new
-// ones after an edit.
+// Building a curve (the constructor) integrates its speed over kSteps steps (Simpson's rule) and fills small
+// tables: the arc length and speed at evenly spaced parameters, the shape of each step, and for evenly
+// spaced distances the step that holds them. After that, sampling at a distance costs one table look-up, a
+// walk of a step or two (a few more where the parameter crawls), a cubic inside the step (Newton rounds next
+// to a zero handle) and one evaluation: constant time, no allocation. Lengths and placements agree to about
+// float precision for the curves of a level. A curve is immutable; the spline builds new ones after an edit.
 // Plain value type; const members are safe to call from any thread.
 #include <array>
 #include <cstdint>
@@ -19,9 +18,9 @@ namespace engine {
 
 class SplineCurve {
   public:
-    static constexpr int kSteps = 128;  ///< steps of the length table
-    static constexpr int kCells = 64;   ///< cells of the distance-to-parameter table
-    static constexpr int kCoarse = 32;  ///< evenly spaced probes before projection refines
+    static constexpr int kSteps = 128;         ///< steps of the length table
+    static constexpr int kCells = 2 * kSteps;  ///< cells of the distance-to-step table
+    static constexpr int kCoarse = 32;         ///< evenly spaced probes before projection refines
 
     SplineCurve() = default;
     /// p0..p3 are the control points; up and roll at either end are interpolated along the arc length.
@@ -82,7 +81,7 @@ class SplineCurve {
     };
     static constexpr float kNoSlope = -1.0f;
     std::array<StepShape, kSteps> m_shapes{};
-    std::array<uint8_t, kCells + 1> m_cellStart{};  // first chord holding distance j * length / kCells
+    std::array<uint8_t, kCells + 1> m_cellStart{};  // the step holding distance j * length / kCells
     std::array<Vec3, kCoarse + 1> m_coarse{};       // positions at t = i / kCoarse
 };
 
