@@ -135,11 +135,19 @@ float SplineCurve::TAtDistance(float distance) const {
         return std::clamp((static_cast<float>(i) + u) * (1.0f / kSteps), lo, hi);
     }
     float t = (static_cast<float>(i) + f) / kSteps;
+    // Next to a zero speed the arc length is about quadratic in t; Newton converges from either side of
+    // it, quickly once near. The bracket keeps a step that lands on the zero speed itself from stalling.
+    float tolerance = 1e-6f * m_length;
     for (int round = 0; round < kNewtonRounds; ++round) {
         float speed;
         float error = m_lengths[i] + ArcInStep(i, t, speed) - distance;
-        if (!(speed > 1e-12f)) break;
-        t = std::clamp(t - error / speed, lo, hi);
+        if (std::abs(error) <= tolerance) break;
+        if (error > 0)
+            hi = t;
+        else
+            lo = t;
+        float next = speed > 1e-12f ? t - error / speed : lo - 1.0f;
+        t = next > lo && next < hi ? next : 0.5f * (lo + hi);
     }
     return t;
 }

@@ -61,7 +61,7 @@ class SplineCurve {
     Vec3 TangentFrom(Vec3 derivative, float t) const;
     /// Arc length from the start of a step to t within it, by Simpson's rule; also gives the speed at t.
     float ArcInStep(int step, float t, float& speedAtT) const;
-    static constexpr int kNewtonRounds = 2;
+    static constexpr int kNewtonRounds = 12;
     float DistanceSq(float t, Vec3 point) const;
     SplineSample MakeSample(float t, float distance) const;
 

@@ -84,25 +84,31 @@ TEST_F(SplineTest, BentCurvesPlaceEveryDistanceWhereADenseWalkPutsIt) {
     };
     const Case cases[] = {{"s-bend", Vec3(6, 0, 1), Vec3(-6, 2, -1), Vec3(0, 1, 10)},
                           {"hook", Vec3(0, 0, 12), Vec3(8, 0, 0), Vec3(-3, 0, 2)},
-                          {"zero start handle", Vec3(0), Vec3(0, 0, -7), Vec3(4, 0, 9)}};
+                          {"zero start handle", Vec3(0), Vec3(0, 0, -7), Vec3(4, 0, 9)},
+                          {"zero end handle", Vec3(0, 0, 7), Vec3(0), Vec3(4, 0, 9)}};
     for (const Case& c : cases) {
         Spline& s = Make({Knot(Vec3(0), Vec3(0), c.out), Knot(c.end, c.in)});
         const SplineCurve& curve = s.Curve(0);
-        // Reference: 200,000 chords in double precision.
-        std::vector<double> walked{0.0};
-        Vec3 prev = curve.Evaluate(0);
+        // Reference: 200,000 chords of the same curve evaluated in double precision.
+        const auto& cp = curve.Points();
+        auto at = [&cp](double t) {
+            double u = 1 - t;
+            return glm::dvec3(cp[0]) * (u * u * u) + glm::dvec3(cp[1]) * (3 * u * u * t) +
+                   glm::dvec3(cp[2]) * (3 * u * t * t) + glm::dvec3(cp[3]) * (t * t * t);
+        };
         constexpr int kDense = 200000;
-        for (int i = 1; i <= kDense; ++i) {
-            Vec3 p = curve.Evaluate(static_cast<float>(static_cast<double>(i) / kDense));
-            walked.push_back(walked.back() + glm::length(glm::dvec3(p - prev)));
-            prev = p;
-        }
-        EXPECT_NEAR(s.Length(), walked.back(), 1e-4 * walked.back()) << c.name;
-        for (int k = 1; k < 40; ++k) {
-            double d = walked.back() * k / 40.0;
+        std::vector<double> walked{0.0};
+        for (int i = 1; i <= kDense; ++i)
+            walked.push_back(walked.back() +
+                             glm::length(at(double(i) / kDense) - at(double(i - 1) / kDense)));
+        EXPECT_NEAR(s.Length(), walked.back(), 1e-5 * walked.back()) << c.name;
+        std::vector<double> fractions = {1e-5, 1e-4, 1e-3, 1 - 1e-3, 1 - 1e-4, 1 - 1e-5};
+        for (int k = 1; k < 40; ++k) fractions.push_back(k / 40.0);
+        for (double fraction : fractions) {
+            double d = walked.back() * fraction;
             size_t i =
                 static_cast<size_t>(std::lower_bound(walked.begin(), walked.end(), d) - walked.begin());
-            Vec3 expected = curve.Evaluate(static_cast<float>(static_cast<double>(i) / kDense));
+            Vec3 expected(at(double(i) / kDense));
             SplineSample sample = s.SampleAtDistance(static_cast<float>(d));
             EXPECT_LT(glm::length(sample.location - expected), 3e-4f) << c.name << " at " << d;
             EXPECT_NEAR(curve.DistanceAtT(sample.t), d, 1e-3) << c.name;
