@@ -39,7 +39,9 @@ int Spline::CurveCount() const {
 
 const SplineCurve& Spline::Curve(int i) const {
     EnsureBuilt();
-    return m_curves.at(static_cast<size_t>(i));
+    static const SplineCurve s_none;
+    if (i < 0 || i >= static_cast<int>(m_curves.size())) return s_none;
+    return m_curves[static_cast<size_t>(i)];
 }
 
 float Spline::CurveStartDistance(int i) const {

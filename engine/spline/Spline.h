@@ -31,7 +31,7 @@ class Spline : public Component {
 
     // --- queries (world space) ---
     int CurveCount() const;
-    /// i in [0, CurveCount()).
+    /// i in [0, CurveCount()); any other index gives an empty curve of length 0 at the origin.
     const SplineCurve& Curve(int i) const;
     /// Arc length from the spline's start to the start of curve i.
     float CurveStartDistance(int i) const;

@@ -5,7 +5,8 @@
 // they exist. Segment i is the points 3i, 3i + 1, 3i + 2 and LoopIndex(3i + 3). An open path of n segments
 // holds 3n + 1 points, a closed one 3n (its last two points lead from the last anchor back to anchor 0).
 // With automatic control points on, the controls are derived from the anchors after every edit and cannot
-// be moved by hand. Index arguments out of range are ignored (edits) or clamped (queries).
+// be moved by hand. Out-of-range indices are ignored by edits, wrap round for point access and are
+// clamped for segments.
 // Plain serialisable value: {"points": [[x, y], ...], "isClosed": false, "autoSetControlPoints": false}.
 #include <array>
 #include <vector>

@@ -195,6 +195,7 @@ TEST_F(SplineTest, FewerThanTwoKnotsGiveNoCurvesAndASafeSample) {
     EXPECT_EQ(s.Length(), 0);
     ExpectNear(s.SampleAtDistance(3).location, Vec3(1, 2, 3), 0);
     EXPECT_EQ(s.ProjectNearest(Vec3(9)).sample.curveIndex, -1);
+    EXPECT_EQ(s.Curve(0).Length(), 0);
     s.AddKnot(Knot(Vec3(1, 0, 0)));
     ExpectNear(s.ProjectNearest(Vec3(9)).sample.location, Vec3(2, 2, 3), 0);
     EXPECT_EQ(s.ProjectNearest(Vec3(9)).distanceInSpline, 0);
