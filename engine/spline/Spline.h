@@ -5,9 +5,10 @@
 //
 // Queries answer in world space. The curves and their arc-length tables are built lazily, once, on the
 // first query after a change: an edit through the methods below, MarkDirty() after writing m_knots
-// directly, or a move of this object or an ancestor. Building costs about SplineCurve::kSteps evaluations
-// per curve; a sample afterwards costs a binary search over the curves plus one curve look-up, and
-// allocates nothing. Main thread only: const queries fill the cache.
+// directly, or a move of this object or an ancestor (so a spline that moves every frame rebuilds every
+// frame). Building costs about 3 x SplineCurve::kSteps curve evaluations per curve, a few microseconds; a
+// sample afterwards costs a binary search over the curves plus one curve look-up, and allocates nothing.
+// Main thread only: const queries fill the cache.
 #include <vector>
 
 #include "engine/spline/SplineCurve.h"
