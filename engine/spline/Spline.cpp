@@ -30,6 +30,17 @@ void Spline::EnsureBuilt() const {
         m_curves[i].SetIndex(i);
         m_starts[i + 1] = m_starts[i] + m_curves[i].Length();
     }
+    // Evenly spaced distances -> the curve holding them, so a sample finds its curve in a step or two
+    // instead of a binary search with its unpredictable branches.
+    int cells = count * kCellsPerCurve;
+    m_curveCells.assign(static_cast<size_t>(cells + 1), 0);
+    float length = m_starts.back();
+    int curve = 0;
+    for (int j = 0; j <= cells && count > 0; ++j) {
+        float d = length * static_cast<float>(j) / static_cast<float>(cells);
+        while (curve + 1 < count && m_starts[curve + 1] <= d) ++curve;
+        m_curveCells[j] = curve;
+    }
 }
 
 int Spline::CurveCount() const {
@@ -69,9 +80,13 @@ SplineSample Spline::SampleAtDistance(float distance) const {
     if (m_curves.empty()) return Fallback();
     float d = std::isnan(distance) ? 0.0f : std::clamp(distance, 0.0f, m_starts.back());
     // The last curve whose start is at or before d; zero-length curves in between are passed over.
-    auto it = std::upper_bound(m_starts.begin() + 1, m_starts.end() - 1, d);
-    size_t i = static_cast<size_t>(it - (m_starts.begin() + 1));
-    return m_curves[i].SampleAtDistance(d - m_starts[i]);
+    int count = static_cast<int>(m_curves.size());
+    float length = m_starts.back();
+    int cells = static_cast<int>(m_curveCells.size()) - 1;
+    int cell = length > 0 ? std::min(static_cast<int>(d / length * static_cast<float>(cells)), cells - 1) : 0;
+    int i = m_curveCells[static_cast<size_t>(cell)];
+    while (i + 1 < count && m_starts[static_cast<size_t>(i + 1)] <= d) ++i;
+    return m_curves[static_cast<size_t>(i)].SampleAtDistance(d - m_starts[static_cast<size_t>(i)]);
 }
 
 SplineProjection Spline::ProjectNearest(Vec3 worldPoint) const {

@@ -7,7 +7,7 @@
 // first query after a change: an edit through the methods below, MarkDirty() after writing m_knots
 // directly, or a move of this object or an ancestor (so a spline that moves every frame rebuilds every
 // frame). Building costs about 3 x SplineCurve::kSteps curve evaluations per curve, a few microseconds; a
-// sample afterwards costs a binary search over the curves plus one curve look-up, and allocates nothing.
+// sample afterwards costs a table look-up to find its curve plus one curve look-up, and allocates nothing.
 // Main thread only: const queries fill the cache.
 #include <vector>
 
@@ -64,8 +64,10 @@ class Spline : public Component {
     SplineSample Fallback() const;
 
     mutable std::vector<SplineCurve> m_curves;
-    mutable std::vector<float> m_starts;  // CurveStartDistance, plus the total length at the end
-    mutable std::vector<float> m_bounds;  // scratch of ProjectNearest, one per curve
+    mutable std::vector<float> m_starts;    // CurveStartDistance, plus the total length at the end
+    mutable std::vector<float> m_bounds;    // scratch of ProjectNearest, one per curve
+    mutable std::vector<int> m_curveCells;  // curve at distance j * length / cells
+    static constexpr int kCellsPerCurve = 4;
     mutable bool m_dirty = true;
     mutable uint64_t m_builtStamp = 0;
 };

@@ -27,18 +27,20 @@ SplineCurve::SplineCurve(const std::array<Vec3, 4>& points, Vec3 startUp, Vec3 e
         m_boundsMax = glm::max(m_boundsMax, p);
     }
 
-    m_lengths[0] = 0;
+    std::array<float, kSteps + 1> lengths{};  // arc length at t = i / kSteps
+    lengths[0] = 0;
     m_speeds[0] = Speed(0);
     for (int i = 1; i <= kSteps; ++i) {
         float lo = static_cast<float>(i - 1) / kSteps, hi = static_cast<float>(i) / kSteps;
         m_speeds[i] = Speed(hi);
-        m_lengths[i] = m_lengths[i - 1] +
-                       (hi - lo) / 6.0f * (m_speeds[i - 1] + 4.0f * Speed(0.5f * (lo + hi)) + m_speeds[i]);
+        lengths[i] = lengths[i - 1] +
+                     (hi - lo) / 6.0f * (m_speeds[i - 1] + 4.0f * Speed(0.5f * (lo + hi)) + m_speeds[i]);
     }
-    m_length = m_lengths[kSteps];
+    m_length = lengths[kSteps];
     for (int i = 0; i < kSteps; ++i) {
-        float span = m_lengths[i + 1] - m_lengths[i];
+        float span = lengths[i + 1] - lengths[i];
         StepShape& shape = m_shapes[i];
+        shape.start = lengths[i];
         shape.invSpan = span > 0 ? 1.0f / span : 0.0f;
         // Slopes of the step's parameter over its distance, both scaled to [0, 1]; the cubic through them
         // stays monotonic up to 3. A zero speed makes a slope infinite.
@@ -48,12 +50,13 @@ SplineCurve::SplineCurve(const std::array<Vec3, 4>& points, Vec3 startUp, Vec3 e
         shape.m0 = smooth ? m0 : kNoSlope;
         shape.m1 = smooth ? m1 : kNoSlope;
     }
+    m_shapes[kSteps].start = m_length;
     m_invLength = m_length > 0 ? 1.0f / m_length : 0.0f;
 
     int chord = 0;
     for (int j = 0; j <= kCells; ++j) {
         float d = m_length * static_cast<float>(j) / kCells;
-        while (chord < kSteps - 1 && m_lengths[chord + 1] < d) ++chord;
+        while (chord < kSteps - 1 && lengths[chord + 1] < d) ++chord;
         m_cellStart[j] = static_cast<uint8_t>(chord);
     }
     for (int i = 0; i <= kCoarse; ++i) m_coarse[i] = Evaluate(static_cast<float>(i) / kCoarse);
@@ -113,7 +116,7 @@ float SplineCurve::DistanceAtT(float t) const {
     int i = std::min(static_cast<int>(t * kSteps), kSteps - 1);
     float speed;
     float arc = ArcInStep(i, t, speed);
-    return std::min(m_lengths[i] + arc, m_lengths[i + 1]);
+    return std::min(m_shapes[i].start + arc, m_shapes[i + 1].start);
 }
 
 float SplineCurve::TAtDistance(float distance) const {
@@ -121,9 +124,9 @@ float SplineCurve::TAtDistance(float distance) const {
     if (distance >= m_length) return 1;
     int cell = std::min(static_cast<int>(distance * (kCells / m_length)), kCells - 1);
     int i = m_cellStart[cell];
-    while (i < kSteps - 1 && m_lengths[i + 1] < distance) ++i;
+    while (i < kSteps - 1 && m_shapes[i + 1].start < distance) ++i;
     const StepShape& shape = m_shapes[i];
-    float f = Clamp01((distance - m_lengths[i]) * shape.invSpan);
+    float f = Clamp01((distance - shape.start) * shape.invSpan);
     float lo = static_cast<float>(i) / kSteps, hi = static_cast<float>(i + 1) / kSteps;
     // Within the step the parameter follows the arc length as a cubic Hermite: its slopes at both ends are
     // known from the speed table, so the answer is good to about float precision without evaluating the
@@ -140,7 +143,7 @@ float SplineCurve::TAtDistance(float distance) const {
     float tolerance = 1e-6f * m_length;
     for (int round = 0; round < kNewtonRounds; ++round) {
         float speed;
-        float error = m_lengths[i] + ArcInStep(i, t, speed) - distance;
+        float error = shape.start + ArcInStep(i, t, speed) - distance;
         if (std::abs(error) <= tolerance) break;
         if (error > 0)
             hi = t;

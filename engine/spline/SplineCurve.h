@@ -73,14 +73,15 @@ class SplineCurve {
     float m_invLength = 0;
     int m_index = 0;
     Vec3 m_boundsMin{0}, m_boundsMax{0};
-    std::array<float, kSteps + 1> m_lengths{};  // arc length at t = i / kSteps
-    std::array<float, kSteps + 1> m_speeds{};   // |derivative| at t = i / kSteps
-    // Per step: 1 / its length, and the Hermite slopes of t over distance (kNoSlope: use Newton instead).
+    std::array<float, kSteps + 1> m_speeds{};  // |derivative| at t = i / kSteps
+    // Per step, side by side so a sample touches one cache line: the arc length at its start, 1 / its
+    // length, and the Hermite slopes of t over distance (kNoSlope: use Newton instead). One extra entry
+    // holds the total length as the start of a step past the end.
     struct StepShape {
-        float invSpan = 0, m0 = 0, m1 = 0;
+        float start = 0, invSpan = 0, m0 = 0, m1 = 0;
     };
     static constexpr float kNoSlope = -1.0f;
-    std::array<StepShape, kSteps> m_shapes{};
+    std::array<StepShape, kSteps + 1> m_shapes{};
     std::array<uint8_t, kCells + 1> m_cellStart{};  // the step holding distance j * length / kCells
     std::array<Vec3, kCoarse + 1> m_coarse{};       // positions at t = i / kCoarse
 };
