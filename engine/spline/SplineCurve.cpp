@@ -168,7 +168,9 @@ SplineSample SplineCurve::MakeSample(float t, float distance) const {
     Vec3 ab = a + (b - a) * tc;
     Vec3 bc = b + (c - b) * tc;
     s.location = tc == 1.0f ? m_p[3] : ab + (bc - ab) * tc;
-    s.tangent = TangentFrom(3.0f * (bc - ab), tc);
+    Vec3 derivative = 3.0f * (bc - ab);
+    float speedSq = glm::dot(derivative, derivative);
+    s.tangent = speedSq >= 1e-10f ? derivative * (1.0f / std::sqrt(speedSq)) : TangentFrom(derivative, tc);
     float along = m_length > 0 ? distance * m_invLength : t;
     s.roll = LerpUnclamped(m_startRoll, m_endRoll, along);
     Vec3 up = m_sameUp ? m_startUp : Slerp(m_startUp, m_endUp, along);
