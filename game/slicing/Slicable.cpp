@@ -31,7 +31,9 @@ void Slicable::StartDestroy(float delay) {
     engine::GameObject& go = GetGameObject();
     engine::Ref<engine::GameObject> self(go);
     // Halves cut together would expire together; spreading them over a few frames spreads their removal.
-    float stagger = static_cast<float>(go.GetInstanceId().index % 4) / 60.0f;
+    // A running count, not the instance id: slot reuse is not part of the replay, the order of calls is.
+    static uint32_t s_expiries = 0;
+    float stagger = static_cast<float>(s_expiries++ % 4) / 60.0f;
     m_tween = engine::Tweens::NewSequence();
     m_tween.AppendInterval(delay + stagger)
         .Append(engine::TweenScale(go, 0.0f, kShrinkDuration))
