@@ -3,7 +3,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -148,8 +147,7 @@ int Audio::ChannelCount() {
 
 AudioClip::~AudioClip() {
     if (!m_chunk) return;
-    auto& clips = M().clips;
-    clips.erase(std::find(clips.begin(), clips.end(), this));
+    std::erase(M().clips, this);
     Mix_FreeChunk(m_chunk);
 }
 
