@@ -1,9 +1,12 @@
 # make run   : install missing packages, build the release preset, start the game
 # make test  : install missing packages, build, run every test through ctest
+# make test-asan / test-tsan : the same tests built with AddressSanitizer + UndefinedBehaviorSanitizer, or
+#              ThreadSanitizer, in build/asan or build/tsan (suppressions: tests/sanitizers/)
+# make check-format : every tracked source as clang-format leaves it
 JOBS ?= $(shell nproc)
 SLICEWAY_ARGS ?=
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench clean test-asan test-tsan check-format
 
 deps:
 	@bash scripts/install-deps
@@ -23,6 +26,14 @@ run: build
 
 test: build
 	@ctest --preset release -j $(JOBS) --timeout 600
+
+test-asan test-tsan: test-%: deps
+	@cmake --preset $* >/dev/null
+	@cmake --build --preset $* -j $(JOBS)
+	@ctest --preset $* -j $(JOBS) --timeout 1800
+
+check-format: deps
+	@bash scripts/check-format
 
 bench: build
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done

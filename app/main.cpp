@@ -11,6 +11,7 @@
 #include "app/Process.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Assets.h"
+#include "engine/core/LeakCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -127,5 +128,7 @@ int main(int argc, char** argv) {
         engine::Preferences::Flush();
     }
     engine::Audio::Close();
+    // With the runtime gone nothing should be left: debug builds log each pool that still holds records.
+    engine::ReportShutdownLeaks();
     return code;
 }

@@ -30,10 +30,13 @@ struct MixerState {
     bool musicPlaying = false, musicPaused = false, musicLoop = true;
     double musicStarted = 0, musicPausedAt = 0;
     float musicLength = 0;
+    // Clips holding a decoded chunk; their chunks are freed before the mixer closes.
+    std::vector<AudioClip*> clips;
 };
 
 MixerState& M() {
-    static MixerState m;
+    // Never destroyed: clips kept in static caches may be released after this would have gone away.
+    static MixerState& m = *new MixerState;
     return m;
 }
 
@@ -120,6 +123,13 @@ void Audio::Close() {
     if (m.open) {
         Music::Stop();
         Mix_HaltChannel(-1);
+        for (AudioClip* clip : m.clips) {
+            Mix_FreeChunk(clip->m_chunk);
+            clip->m_chunk = nullptr;
+        }
+        m.clips.clear();
+        // Cached clips would stay silent after the device opens again; later loads decode afresh.
+        Assets::Evict<AudioClip>();
         Mix_CloseAudio();
         Mix_Quit();
     }
@@ -136,7 +146,9 @@ int Audio::ChannelCount() {
 // ---------------------------------------------------------------------------------------------------------
 
 AudioClip::~AudioClip() {
-    if (m_chunk && M().open) Mix_FreeChunk(m_chunk);
+    if (!m_chunk) return;
+    std::erase(M().clips, this);
+    Mix_FreeChunk(m_chunk);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
@@ -154,6 +166,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
             LogError("Cannot decode sound {0}: {1}", file.string(), Mix_GetError());
             return nullptr;
         }
+        M().clips.push_back(clip.get());
         const MixerState& m = M();
         int frame = BytesPerSample(m.format) * m.channels;
         clip->m_length = static_cast<float>(clip->m_chunk->alen) / static_cast<float>(frame * m.frequency);

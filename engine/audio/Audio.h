@@ -37,6 +37,7 @@ class AudioClip {
   private:
     AudioClip() = default;
     friend struct AssetLoader<AudioClip>;
+    friend class Audio;
     Mix_Chunk* m_chunk = nullptr;
     float m_length = 0;
     std::string m_name;
@@ -62,8 +63,9 @@ class Audio {
     /// Opens the device if it is not open yet; false when audio is silent.
     static bool Open();
     static bool IsSilent();
-    /// Halts everything and closes the device (at exit). The next use opens it again. Clips loaded while
-    /// it was open play silently afterwards.
+    /// Halts everything, frees every clip's decoded samples, drops clips from the asset cache and closes
+    /// the device (at exit). The next use opens it again. Clips still held elsewhere play silently
+    /// afterwards; clips loaded again decode afresh.
     static void Close();
     /// Mixer channels allocated so far.
     static int ChannelCount();

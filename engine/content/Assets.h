@@ -67,6 +67,12 @@ class Assets {
     }
     /// Drops cached assets (tests, content reload).
     static void ClearCache();
+    /// Drops the cached assets of one type; whoever still holds one keeps it.
+    template <class T>
+    static void Evict() {
+        std::lock_guard lock(Mutex());
+        std::erase_if(Cache(), [](const auto& entry) { return entry.first.first == typeid(T); });
+    }
 
     /// Validators by the JSON "type" field, used by the content checker.
     using Validator = std::function<void(const std::string& id, LoadContext& ctx)>;

@@ -509,4 +509,27 @@ TEST(Executable, ConfigurationThatFailsToLoadIsReportedOnce) {
     EXPECT_EQ(CountLines(r.output, "unknown field \"m_noSuchField\""), 1) << r.output.substr(0, 2000);
 }
 
+// Debug builds log every pool that still holds records once the runtime is gone; a played run has none.
+TEST(Executable, PlayedRunLeavesNothingAliveAtShutdown) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds do not report leaks";
+#endif
+    std::string data = TempDir("shutdown");
+    std::string script = data + "/play.txt";
+    FILE* f = fopen(script.c_str(), "w");
+    ASSERT_TRUE(f);
+    // A swipe across the targets, then a won level so the next one is built as well.
+    fputs(
+        "200 pointer 100 300 down\n205 pointer 500 320 move\n210 pointer 900 340 move\n212 pointer 900 340 "
+        "up\n"
+        "400 key F5 down\n401 key F5 up\n",
+        f);
+    fclose(f);
+    for (const char* mode : {"--headless", "--offscreen"}) {
+        auto r = RunGame(std::string(mode) + " --frames 600 --data " + data + " --replay " + script);
+        EXPECT_EQ(r.exitCode, 0) << mode << "\n" << r.output;
+        EXPECT_EQ(r.output.find("still in use at shutdown"), std::string::npos) << mode << "\n" << r.output;
+    }
+}
+
 }  // namespace

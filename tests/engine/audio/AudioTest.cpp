@@ -160,6 +160,24 @@ TEST_F(AudioTest, MusicPlaysPausesAndStops) {
     EXPECT_FALSE(Music::Play(dir / "sounds/none.wav"));
 }
 
+TEST_F(AudioTest, ClosingFreesDecodedSamplesAndLaterLoadsDecodeAfresh) {
+    if (Audio::IsSilent()) GTEST_SKIP() << "no audio device";
+    auto& src = Source("sounds/beep");
+    ASSERT_TRUE(src.m_clip && src.m_clip->Chunk());
+    AudioClipPtr held = src.m_clip;
+    src.Play();
+    Audio::Close();
+    EXPECT_EQ(held->Chunk(), nullptr) << "samples are freed before the mixer closes";
+    EXPECT_NEAR(held->Length(), 0.15f, 0.01f);
+    src.Play();
+    EXPECT_TRUE(src.IsPlaying()) << "a clip held past the close plays silently";
+    src.Stop();
+    auto again = Assets::Load<AudioClip>("sounds/beep");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, held) << "the cache let go of the closed clip";
+    EXPECT_NE(again->Chunk(), nullptr) << "a clip loaded after the close decodes for the reopened device";
+}
+
 TEST_F(AudioTest, WithoutADeviceSourcesStillTrackTheirState) {
     Audio::Close();
     const char* old = std::getenv("SDL_AUDIODRIVER");

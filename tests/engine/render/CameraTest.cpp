@@ -22,6 +22,10 @@ struct CameraCase {
     bool orthographic;
     Rect viewport;
 };
+// Logs and ctest names show a case by its name rather than its bytes.
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 using CameraTest = test::RenderTest;
 

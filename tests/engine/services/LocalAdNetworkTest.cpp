@@ -134,6 +134,10 @@ struct FailureCase {
     std::function<void(LocalAdNetwork&)> act;  // after a load request has had time to answer
     std::string expected;
 };
+// Logs and ctest names show a case by its name rather than its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LocalAdNetworkFailureTest : public LocalAdNetworkTest,
                                   public ::testing::WithParamInterface<FailureCase> {};

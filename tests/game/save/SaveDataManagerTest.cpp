@@ -87,6 +87,10 @@ struct LoadCase {
     bool isNew;
     std::function<void(const SaveData&)> check;
 };
+// Logs and ctest names show a case by its name rather than its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveLoadTable : public SaveDataTest, public ::testing::WithParamInterface<LoadCase> {};
 

@@ -20,6 +20,10 @@ struct Scenario {
     std::vector<std::string> expected;  // each must appear
     std::vector<std::string> absent;    // none may appear
 };
+// Logs and ctest names show a case by its name rather than its bytes.
+void PrintTo(const Scenario& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LocalNetworkIntegrationTest : public svctest::DataFolderTest,
                                     public ::testing::WithParamInterface<Scenario> {
