@@ -144,6 +144,7 @@ TEST_F(UIMessageBoxTest, AClickWithoutACallbackStillQueuesTheEvent) {
     Recorder rec;
     kit::UIManager& manager = Manager();
     UIMessageBox* box = manager.OpenMessageBox("Info", "Saved.", 12, nullptr, {}, false);
+    ASSERT_NE(box, nullptr);
     box->OnClickedYes();
     Drain();
     EXPECT_EQ(rec.clicks, std::vector<MessageBoxResponse>{MessageBoxResponse::Yes});
@@ -154,6 +155,7 @@ TEST_F(UIMessageBoxTest, AClickWithoutACallbackStillQueuesTheEvent) {
 TEST_F(UIMessageBoxTest, ButtonTextsAreSetPerResponseAndOtherValuesAreIgnored) {
     kit::UIManager& manager = Manager();
     UIMessageBox* box = manager.OpenMessageBox("t", "m", 15, nullptr, {}, false);
+    ASSERT_NE(box, nullptr);
     box->SetButtonText(MessageBoxResponse::No, "Not now");
     box->SetButtonText(MessageBoxResponse::OK, "Got it");
     auto label = [&](MessageBoxResponse r) {
@@ -173,6 +175,7 @@ TEST_F(UIMessageBoxTest, AStackedBoxDisablesOnlyTheBoxBelowsButtons) {
     kit::UIManager& manager = Manager();
     UIMessageBox* first = manager.OpenMessageBox("1", "", 3, nullptr, {}, false);
     UIMessageBox* second = manager.OpenMessageBox("2", "", 3, nullptr, {}, false);
+    ASSERT_TRUE(first && second);
     EXPECT_FALSE(first->Interactable);
     EXPECT_FALSE(first->GetButton(MessageBoxResponse::OK)->Interactable());
     EXPECT_TRUE(second->GetButton(MessageBoxResponse::OK)->Interactable());

@@ -2,10 +2,12 @@
 // A canvas with a UIManager on a manual 1/60 s clock, and small window templates made in code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/ui/UiFixture.h"
 #include "kit/events/EventManager.h"
@@ -15,8 +17,17 @@ namespace kituitest {
 
 class UiKitTest : public test::UiTest {
   protected:
-    UiKitTest() { kit::EventManager::Reset(); }
-    ~UiKitTest() override { kit::EventManager::Reset(); }
+    /// The real content: the window templates and animation assets under test are content files.
+    UiKitTest() : m_roots(engine::Assets::Roots()) {
+        kit::EventManager::Reset();
+        engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+        engine::Assets::ClearCache();
+    }
+    ~UiKitTest() override {
+        kit::EventManager::Reset();
+        engine::Assets::SetRoots(m_roots);
+        engine::Assets::ClearCache();
+    }
 
     /// The canvas object carries the manager; Init with the game's layers (message box 5, popups 2,
     /// background -1) unless the test sets templates first and calls it itself.
@@ -54,6 +65,8 @@ class UiKitTest : public test::UiTest {
                 names.push_back(parent->GetChild(i)->GetGameObject().Name());
         return names;
     }
+    std::vector<std::filesystem::path> m_roots;
+
     static bool ButtonInteractable(const kit::UIElement& element) {
         auto* b = element.GetGameObject().GetComponentInChildren<engine::Button>(true);
         return b && b->Interactable();
