@@ -223,3 +223,42 @@ TEST_F(AnimatedWindowTest, ACloseIndexThatDoesNotPlayRunsTheFinalActionOnTheNext
 }
 
 }  // namespace
+
+namespace {
+
+class EngineAnimatedWindowTest : public kituitest::UiKitTest {};
+
+TEST_F(EngineAnimatedWindowTest, TheOpenFlagDrivesTheAnimatorAndTheCloseWaitsForItsIdleState) {
+    kit::UIManager& manager = MakeManager();
+    auto tmpl = Window("Shop", "Animator",
+                       R"("m_controller": "ui/anim/window_open_close", "m_updateMode": "UnscaledTime"},
+                          {"type": "UIWindow", "m_animationType": "EngineAnimator")");
+    engine::Time::SetTimeScale(0.0f);
+    auto* w = dynamic_cast<kit::UIWindow*>(
+        manager.ActivateUniqueUIElement(*tmpl, kit::UILifeTime::Permanent, false, 2));
+    ASSERT_NE(w, nullptr);
+    auto* animator = w->GetComponent<engine::Animator>();
+    EXPECT_TRUE(animator->GetBool("IsOpen"));
+    Frames(20);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Open"));
+    EXPECT_TRUE(w->IsAnimatorAtClipEnd());
+    EXPECT_NEAR(w->GetTransform().LocalScale().x, 1.0f, 1e-3f);
+
+    manager.DeactivateUIElement(w);
+    EXPECT_FALSE(animator->GetBool("IsOpen"));
+    Frames(4);
+    EXPECT_TRUE(w->GetGameObject().ActiveSelf()) << "the close clip is playing";
+    EXPECT_TRUE(w->IsPlayingAnimation());
+    Frames(12);
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(w->IsClosing);
+
+    // Re-opened: the animator starts from its defaults and the flag is set again.
+    manager.ActivateUniqueUIElement(*tmpl, kit::UILifeTime::Permanent, false, 2);
+    EXPECT_TRUE(animator->GetBool("IsOpen"));
+    Frames(2);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Open"));
+    engine::Time::SetTimeScale(1.0f);
+}
+
+}  // namespace
