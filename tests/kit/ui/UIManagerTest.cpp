@@ -362,3 +362,93 @@ TEST_F(UIWindowTest, CloseRulesForClosingAndInactiveWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Skips odd indices, to show that skipped items leave no gap in the grid.
+class EvenOnlyWindow final : public kit::UIWindow {
+  public:
+    std::vector<int> initialised;
+
+  protected:
+    bool ShouldSpawnUIElement(int index) override { return !skipOdd || index % 2 == 0; }
+    void InitializeUIElement(engine::GameObject&, int index) override { initialised.push_back(index); }
+
+  public:
+    bool skipOdd = false;
+};
+
+TEST_F(UIWindowTest, SpawnedElementsFillRowsAndGoWhenTheWindowIsDisabled) {
+    struct Case {
+        const char* what;
+        int count, perRowOverwrite;
+        bool optimal, skipOdd;
+        engine::Vec2 offset;
+        std::vector<engine::Vec2> positions;
+    };
+    const Case cases[] = {
+        {"three per row",
+         5,
+         3,
+         false,
+         false,
+         {100, 50},
+         {{10, 20}, {110, 20}, {210, 20}, {10, -30}, {110, -30}}},
+        {"below two is one per row", 2, 1, false, false, {100, 50}, {{10, 20}, {10, -30}}},
+        {"as many as the width holds", 3, 0, true, false, {150, 50}, {{10, 20}, {160, 20}, {10, -30}}},
+        {"no horizontal offset is one per row", 2, 0, true, false, {0, 50}, {{10, 20}, {10, -30}}},
+        {"skipped items leave no gap", 5, 2, false, true, {100, 50}, {{10, 20}, {110, 20}, {10, -30}}},
+    };
+    engine::LoadContext ctx("test/item");
+    auto item = engine::Template::FromJson(
+        "test/item",
+        engine::Json::parse(
+            R"({"name": "Item", "components": [{"type": "RectTransform", "m_anchoredPosition": [7, 8]}]})"),
+        ctx);
+    ASSERT_TRUE(item);
+    engine::Canvas& canvas = MakeCanvas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::RectTransform& rt = MakeBox(canvas.GetTransform(), "Grid", {0, 0}, {400, 300});
+        auto& window = rt.GetGameObject().AddComponent<EvenOnlyWindow>();
+        window.skipOdd = c.skipOdd;
+        window.SpawnUIElements(*item, {10, 20}, c.offset, c.count, c.perRowOverwrite, c.optimal, nullptr,
+                               false);
+        ASSERT_EQ(window.SpawnedElements().size(), c.positions.size());
+        for (size_t i = 0; i < c.positions.size(); ++i) {
+            engine::Vec2 p = engine::RectTransform::Of(*window.SpawnedElements()[i])->AnchoredPosition();
+            EXPECT_NEAR(p.x, c.positions[i].x, 1e-4f) << i;
+            EXPECT_NEAR(p.y, c.positions[i].y, 1e-4f) << i;
+        }
+        engine::Ref<engine::GameObject> first(window.SpawnedElements()[0].Get());
+        rt.GetGameObject().SetActive(false);
+        EXPECT_TRUE(window.SpawnedElements().empty());
+        Frames(1);
+        EXPECT_FALSE(first);
+        engine::Destroy(rt.GetGameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(UIWindowTest, SpawnedElementsCanStartFromTheTemplatesOwnPosition) {
+    engine::LoadContext ctx("test/item");
+    auto item = engine::Template::FromJson(
+        "test/item",
+        engine::Json::parse(
+            R"({"name": "Item", "components": [{"type": "RectTransform", "m_anchoredPosition": [7, 8]}]})"),
+        ctx);
+    ASSERT_TRUE(item);
+    engine::Canvas& canvas = MakeCanvas();
+    engine::RectTransform& rt = MakeBox(canvas.GetTransform(), "Grid", {0, 0}, {400, 300});
+    auto& window = rt.GetGameObject().AddComponent<EvenOnlyWindow>();
+    engine::GameObject& holder = engine::GameObject::Create("Holder", rt.GetTransform());
+    window.SpawnUIElements(*item, {10, 20}, {100, 50}, 2, 2, false, &holder.GetTransform(), true);
+    ASSERT_EQ(window.SpawnedElements().size(), 2u);
+    EXPECT_EQ(window.initialised, (std::vector<int>{0, 1}));
+    EXPECT_EQ(window.SpawnedElements()[1]->GetTransform().Parent(), &holder.GetTransform());
+    engine::Vec2 p = engine::RectTransform::Of(*window.SpawnedElements()[1])->AnchoredPosition();
+    EXPECT_NEAR(p.x, 107.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 8.0f, 1e-4f);
+}
+
+}  // namespace
