@@ -1,0 +1,88 @@
+#include "kit/ui/UIMessageBox.h"
+
+#include <bit>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "kit/events/EventManager.h"
+
+namespace kit {
+
+ENGINE_REGISTER_COMPONENT(kit::UIMessageBox);
+ENGINE_REGISTER_METHOD(kit::UIMessageBox, OnClickedOK);
+ENGINE_REGISTER_METHOD(kit::UIMessageBox, OnClickedCancel);
+ENGINE_REGISTER_METHOD(kit::UIMessageBox, OnClickedYes);
+ENGINE_REGISTER_METHOD(kit::UIMessageBox, OnClickedNo);
+
+namespace {
+// Index of the button for one response flag: log2 of the flag, or -1 when it is not a single known flag.
+int ButtonIndex(MessageBoxResponse response) {
+    auto bits = static_cast<uint32_t>(response);
+    if (bits == 0 || !std::has_single_bit(bits)) return -1;
+    int index = std::countr_zero(bits);
+    return index < UIMessageBox::kButtonCount ? index : -1;
+}
+}  // namespace
+
+void UIMessageBox::OnCreate() {
+    UIWindow::OnCreate();
+    SoundsEnabled = false;
+    SetResponseMask(m_buttonTypeMask);
+    SetIsError(IsError);
+}
+
+std::string UIMessageBox::Title() const {
+    return m_textTitle ? m_textTitle->GetText() : std::string();
+}
+void UIMessageBox::SetTitle(const std::string& title) {
+    if (auto* t = m_textTitle.Get()) t->SetText(title);
+}
+std::string UIMessageBox::Message() const {
+    return m_textMessage ? m_textMessage->GetText() : std::string();
+}
+void UIMessageBox::SetMessage(const std::string& message) {
+    if (auto* t = m_textMessage.Get()) t->SetText(message);
+}
+
+void UIMessageBox::SetResponseMask(int mask) {
+    m_buttonTypeMask = mask;
+    for (size_t i = 0; i < m_buttons.size() && i < kButtonCount; ++i)
+        if (auto* b = m_buttons[i].Get()) b->GetGameObject().SetActive((mask & (1 << i)) != 0);
+}
+
+void UIMessageBox::SetIsError(bool isError) {
+    IsError = isError;
+    if (auto* marker = m_errorMarker.Get()) marker->SetActive(isError);
+}
+
+engine::Button* UIMessageBox::GetButton(MessageBoxResponse response) const {
+    int index = ButtonIndex(response);
+    if (index < 0 || index >= static_cast<int>(m_buttons.size())) return nullptr;
+    return m_buttons[static_cast<size_t>(index)].Get();
+}
+
+void UIMessageBox::SetButtonText(MessageBoxResponse response, const std::string& text) {
+    engine::Button* button = GetButton(response);
+    engine::Text* label =
+        button ? button->GetGameObject().GetComponentInChildren<engine::Text>(true) : nullptr;
+    if (!label) {
+        engine::LogWarning("message box has no button text for response {0}", static_cast<int>(response));
+        return;
+    }
+    label->SetText(text);
+}
+
+void UIMessageBox::InvokeCallback(MessageBoxResponse response) {
+    if (OnClickedCallback) OnClickedCallback(response, this, UserData);
+    auto e = std::make_unique<UIMessageBoxClickedEvent>();
+    e->response = response;
+    EventManager::QueueEvent(std::move(e));
+}
+
+void UIMessageBox::SetInteractable(bool interactable) {
+    Interactable = interactable;
+    for (auto& b : m_buttons)
+        if (auto* button = b.Get()) button->SetInteractable(interactable);
+}
+
+}  // namespace kit

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <any>
+#include <vector>
+
+#include "UiKitFixture.h"
+#include "engine/core/Log.h"
+#include "kit/events/EventManager.h"
+#include "kit/events/Events.h"
+#include "kit/ui/UIMessageBox.h"
+
+namespace {
+
+using kit::MessageBoxResponse;
+using kit::UIMessageBox;
+
+/// Records the events a message box sends.
+class Recorder : public kit::IEventListener {
+  public:
+    Recorder() {
+        kit::EventManager::AddListener(this, kit::EventId<kit::MessageBoxEvent>());
+        kit::EventManager::AddListener(this, kit::EventId<kit::UIMessageBoxClickedEvent>());
+        kit::EventManager::AddListener(this, kit::EventId<kit::UIWindowStateEvent>());
+    }
+    void OnEvent(const kit::BaseEvent& e) override {
+        if (auto* box = e.As<kit::MessageBoxEvent>()) boxes.push_back(*box);
+        if (auto* click = e.As<kit::UIMessageBoxClickedEvent>()) clicks.push_back(click->response);
+        if (auto* window = e.As<kit::UIWindowStateEvent>()) windowSounds.push_back(window->soundsEnabled);
+    }
+    std::vector<kit::MessageBoxEvent> boxes;
+    std::vector<MessageBoxResponse> clicks;
+    std::vector<bool> windowSounds;
+};
+
+class UIMessageBoxTest : public kituitest::UiKitTest {
+  protected:
+    kit::UIManager& Manager() {
+        kit::UIManager& m = MakeManager(false);
+        m.m_messageBoxTemplate.Set("ui/windows/message_box");
+        m.m_blackBackgroundTemplate.Set("ui/windows/black_background");
+        Init(m);
+        return m;
+    }
+    static std::vector<bool> Visible(const UIMessageBox& box) {
+        std::vector<bool> v;
+        for (auto& b : box.m_buttons) v.push_back(b && b->GetGameObject().ActiveSelf());
+        return v;
+    }
+    void Drain() { kit::EventManager::Process(1.0f); }
+};
+
+TEST_F(UIMessageBoxTest, TheMaskShowsExactlyItsButtons) {
+    struct Case {
+        int mask;
+        std::vector<bool> visible;
+    };
+    const Case cases[] = {
+        {1, {true, false, false, false}}, {3, {true, true, false, false}},   {12, {false, false, true, true}},
+        {15, {true, true, true, true}},   {0, {false, false, false, false}},
+    };
+    kit::UIManager& manager = Manager();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        UIMessageBox* box = manager.OpenMessageBox("Title", "Text", c.mask, nullptr, {}, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->m_buttons.size(), 4u);
+        EXPECT_EQ(Visible(*box), c.visible);
+        EXPECT_EQ(box->ResponseMask(), c.mask);
+        manager.CloseMessageBox(box);
+    }
+}
+
+TEST_F(UIMessageBoxTest, OpeningStacksCountsAndAnnouncesTheBoxAndDisablesWhatIsBelow) {
+    Recorder rec;
+    kit::UIManager& manager = Manager();
+    auto hudT = Window("Hud");
+    kit::UIElement* hud = manager.AddUIElement(*hudT, kit::UILifeTime::Permanent, false, 0);
+    UIMessageBox* box =
+        manager.OpenMessageBox("Delete save?", "This cannot be undone.", 12, nullptr, {}, true);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Title(), "Delete save?");
+    EXPECT_EQ(box->Message(), "This cannot be undone.");
+    EXPECT_TRUE(box->IsError);
+    EXPECT_TRUE(box->m_errorMarker && box->m_errorMarker->ActiveSelf());
+    EXPECT_EQ(box->Layer, 5);
+    EXPECT_EQ(Stack(manager), (std::vector<std::string>{"BlackBackground", "Hud", "MessageBox"}));
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 1);
+    EXPECT_EQ(manager.PopupWindowCount(), 1);
+    EXPECT_FALSE(ButtonInteractable(*hud));
+    EXPECT_EQ(rec.windowSounds, (std::vector<bool>{true, false})) << "the hud's sounds, then the box's none";
+    ASSERT_TRUE(rec.boxes.empty()) << "message-box events are queued";
+    Drain();
+    ASSERT_EQ(rec.boxes.size(), 1u);
+    EXPECT_TRUE(rec.boxes[0].isOpening);
+    EXPECT_TRUE(rec.boxes[0].isError);
+    EXPECT_EQ(rec.boxes[0].responseMask, 12);
+
+    manager.CloseMessageBox(box);
+    manager.CloseMessageBox(box);  // a second close is ignored
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 0);
+    EXPECT_EQ(manager.PopupWindowCount(), 0);
+    EXPECT_TRUE(ButtonInteractable(*hud));
+    Drain();
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_FALSE(rec.boxes[1].isOpening);
+    EXPECT_TRUE(rec.boxes[1].isError);
+    EXPECT_EQ(rec.boxes[1].responseMask, 12);
+    Frames(30);
+    EXPECT_EQ(Stack(manager), (std::vector<std::string>{"BlackBackground", "Hud"}))
+        << "box gone after its animation";
+    EXPECT_FALSE(manager.GetUIElement("BlackBackground")->GetGameObject().ActiveSelf());
+}
+
+TEST_F(UIMessageBoxTest, AClickCallsTheCallbackThenQueuesTheEventAndLeavesClosingToTheCallback) {
+    Recorder rec;
+    kit::UIManager& manager = Manager();
+    std::vector<MessageBoxResponse> seen;
+    UIMessageBox* box = manager.OpenMessageBox(
+        "Quit?", "", 12,
+        [&](MessageBoxResponse r, UIMessageBox* b, const std::any& data) {
+            seen.push_back(r);
+            EXPECT_EQ(std::any_cast<int>(data), 42);
+            if (r == MessageBoxResponse::No) manager.CloseMessageBox(b);
+        },
+        42, false);
+    ASSERT_NE(box, nullptr);
+    Frames(20);  // the open animation is over
+
+    // Clicked on screen through its button: the box is in the middle of the screen.
+    engine::Button* yes = box->GetButton(MessageBoxResponse::Yes);
+    ASSERT_NE(yes, nullptr);
+    engine::Vec3 corners[4];
+    engine::RectTransform::Of(yes->GetGameObject())->GetWorldCorners(corners);
+    Tap({(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2});
+    EXPECT_EQ(seen, std::vector<MessageBoxResponse>{MessageBoxResponse::Yes});
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 1) << "the box stays open";
+    box->GetButton(MessageBoxResponse::No)->Press();
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 0);
+    Drain();
+    EXPECT_EQ(rec.clicks, (std::vector<MessageBoxResponse>{MessageBoxResponse::Yes, MessageBoxResponse::No}));
+}
+
+TEST_F(UIMessageBoxTest, AClickWithoutACallbackStillQueuesTheEvent) {
+    Recorder rec;
+    kit::UIManager& manager = Manager();
+    UIMessageBox* box = manager.OpenMessageBox("Info", "Saved.", 12, nullptr, {}, false);
+    ASSERT_NE(box, nullptr);
+    box->OnClickedYes();
+    Drain();
+    EXPECT_EQ(rec.clicks, std::vector<MessageBoxResponse>{MessageBoxResponse::Yes});
+    EXPECT_TRUE(box->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(box->IsClosing);
+}
+
+TEST_F(UIMessageBoxTest, ButtonTextsAreSetPerResponseAndOtherValuesAreIgnored) {
+    kit::UIManager& manager = Manager();
+    UIMessageBox* box = manager.OpenMessageBox("t", "m", 15, nullptr, {}, false);
+    ASSERT_NE(box, nullptr);
+    box->SetButtonText(MessageBoxResponse::No, "Not now");
+    box->SetButtonText(MessageBoxResponse::OK, "Got it");
+    auto label = [&](MessageBoxResponse r) {
+        return box->GetButton(r)->GetGameObject().GetComponentInChildren<engine::Text>(true)->GetText();
+    };
+    EXPECT_EQ(label(MessageBoxResponse::No), "Not now");
+    EXPECT_EQ(label(MessageBoxResponse::OK), "Got it");
+    EXPECT_EQ(label(MessageBoxResponse::Yes), "Yes");
+    engine::LogCapture log;
+    box->SetButtonText(static_cast<MessageBoxResponse>(6), "two flags");
+    box->SetButtonText(static_cast<MessageBoxResponse>(16), "unknown");
+    EXPECT_EQ(log.Count("message box has no button text"), 2);
+    EXPECT_EQ(label(MessageBoxResponse::Cancel), "Cancel");
+}
+
+TEST_F(UIMessageBoxTest, AStackedBoxDisablesOnlyTheBoxBelowsButtons) {
+    kit::UIManager& manager = Manager();
+    UIMessageBox* first = manager.OpenMessageBox("1", "", 3, nullptr, {}, false);
+    UIMessageBox* second = manager.OpenMessageBox("2", "", 3, nullptr, {}, false);
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->Interactable);
+    EXPECT_FALSE(first->GetButton(MessageBoxResponse::OK)->Interactable());
+    EXPECT_TRUE(second->GetButton(MessageBoxResponse::OK)->Interactable());
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 2);
+    manager.CloseMessageBox(second);
+    EXPECT_TRUE(first->GetButton(MessageBoxResponse::Cancel)->Interactable());
+}
+
+}  // namespace
