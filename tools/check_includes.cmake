@@ -22,7 +22,7 @@
 #   ui        canvas toolkit
 #   anim      animator
 #   services  advertising, remote configuration, analytics back ends
-set(ENGINE_ORDER math core content platform mesh input physics audio render tween ui anim services)
+set(ENGINE_ORDER math core content platform mesh spline input physics audio render tween ui anim services)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "Pass -DSOURCE_DIR=<repository root>")
