@@ -29,8 +29,17 @@ void RecordingDevice::DestroyTarget(TargetHandle h) {
 TextureHandle RecordingDevice::TargetTexture(TargetHandle target) {
     return {target.index, target.generation};
 }
-ShaderHandle RecordingDevice::CreateShader(const std::string&, const std::string&, std::string*) {
-    return {m_next++, 1};
+ShaderHandle RecordingDevice::CreateShader(const std::string& name, const std::string&, std::string*) {
+    ShaderHandle h{m_next++, 1};
+    m_shaderHandles.emplace_back(h.index, m_shaderNames.size());
+    m_shaderNames.push_back(name);
+    return h;
+}
+const std::string& RecordingDevice::ShaderName(ShaderHandle shader) const {
+    static const std::string none;
+    for (auto [index, name] : m_shaderHandles)
+        if (index == shader.index) return m_shaderNames[name];
+    return none;
 }
 void RecordingDevice::DestroyShader(ShaderHandle) {}
 

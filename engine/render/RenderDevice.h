@@ -136,6 +136,9 @@ class RenderDevice {
     /// Draws geometry that lives only for this call (effects, overlays, full-screen passes).
     virtual void DrawTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
                                const ObjectConstants& object) = 0;
+    /// Hands the frame's queued work to the GPU. Without a swap (offscreen) nothing else does, and a
+    /// driver may keep binning frame after frame, holding every orphaned buffer, until memory runs out.
+    virtual void Flush() = 0;
     /// Copies a colour target into the default framebuffer, scaled to `screen`.
     virtual void BlitToScreen(TargetHandle source, IVec2 screen) = 0;
     /// Reads a colour target; false when there is nothing to read.
@@ -180,6 +183,7 @@ class RecordingDevice final : public RenderDevice {
                   const ObjectConstants& object) override;
     void DrawTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
                        const ObjectConstants& object) override;
+    void Flush() override { ++m_flushes; }
     void BlitToScreen(TargetHandle, IVec2) override {}
     bool ReadPixels(TargetHandle, Image&) override { return false; }
 
@@ -189,6 +193,11 @@ class RecordingDevice final : public RenderDevice {
     int MeshUploads() const { return m_meshUploads; }
     int LiveMeshes() const { return m_liveMeshes; }
     int LiveTextures() const { return m_liveTextures; }
+    int Flushes() const { return m_flushes; }
+    /// Names of the shaders created so far, in creation order (a handle's index finds its name).
+    const std::vector<std::string>& ShadersCreated() const { return m_shaderNames; }
+    /// The name a shader was created with; empty for an unknown handle.
+    const std::string& ShaderName(ShaderHandle shader) const;
 
   private:
     uint32_t m_next = 1;
@@ -202,6 +211,9 @@ class RecordingDevice final : public RenderDevice {
     int m_liveMeshes = 0;
     int m_liveTextures = 0;
     int m_liveTargets = 0;
+    int m_flushes = 0;
+    std::vector<std::string> m_shaderNames;
+    std::vector<std::pair<uint32_t, size_t>> m_shaderHandles;  // handle index, name index
 };
 
 /// The GL back end on the current context (created by the window module). Null when GL 3.3 is missing.

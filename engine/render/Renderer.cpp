@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderComponent.h"
@@ -121,6 +122,8 @@ struct Renderer::Impl {
     Collector collector;
     Collector shadowCollector;
     MaterialPtr uiMaterial;
+    ShaderPtr standardShader, unlitShader;
+    ShaderPtr cutoutShader;
     bool frameRendered = false;
     bool inFrame = false;
     int64_t frameCounter = 0;
@@ -135,6 +138,9 @@ struct Renderer::Impl {
         uiMaterial->blend = BlendMode::Alpha;
         uiMaterial->cull = CullMode::Off;
         transientMesh = dev.CreateMesh();
+        standardShader = Shader::Find("standard");
+        unlitShader = Shader::Find("unlit");
+        cutoutShader = Shader::Find(detail::kCutoutShader);
     }
 
     ~Impl() {
@@ -257,6 +263,19 @@ struct Renderer::Impl {
         return h;
     }
 
+    /// Cutout materials on the built-in lit/unlit shader take its alpha-tested variant.
+    const Shader* ShaderFor(const Material& m) {
+        const Shader* s = m.shader.get();
+        if (m.blend == BlendMode::Cutout && s && (s == standardShader.get() || s == unlitShader.get()))
+            return cutoutShader.get();
+        return s;
+    }
+
+    /// Compiles every built-in shader now, so no draw waits for a compile.
+    void CompileBuiltinShaders() {
+        for (const std::string& name : detail::BuiltinShaderNames()) EnsureShader(Shader::Find(name).get());
+    }
+
     MaterialBinding Bind(const Material& m, const Texture* mainOverride = nullptr) {
         MaterialBinding b;
         b.material = &m;
@@ -336,7 +355,7 @@ struct Renderer::Impl {
         dev.UpdateMesh(transientMesh, c.transientVertices, rebased);
     }
 
-    void Submit(const std::vector<DrawItem>& items, bool shadowPass) {
+    void Submit(std::span<const DrawItem> items, bool shadowPass) {
         ShaderHandle shadowShader = shadowPass ? EnsureShader(Shader::Find("shadow").get()) : ShaderHandle{};
         ShaderHandle currentShader;
         PipelineState currentState;
@@ -344,7 +363,7 @@ struct Renderer::Impl {
         const Material* currentMaterial = nullptr;
         for (const DrawItem& it : items) {
             if (shadowPass && !it.castShadows) continue;
-            ShaderHandle sh = shadowPass ? shadowShader : EnsureShader(it.material->shader.get());
+            ShaderHandle sh = shadowPass ? shadowShader : EnsureShader(ShaderFor(*it.material));
             if (!sh) continue;
             PipelineState st;
             if (!shadowPass) {
@@ -506,8 +525,15 @@ struct Renderer::Impl {
             pc.shadowMatrix = shadowMatrix;
         }
         dev.SetPassConstants(pc);
+        // The sky goes after the opaque draws, at the far plane with a less-or-equal test, so it shades only
+        // the pixels nothing covers; transparent draws blend over it afterwards.
+        std::span<const DrawItem> items = collector.items;
+        auto firstTransparent = std::partition_point(
+            items.begin(), items.end(), [](const DrawItem& it) { return it.queue < kTransparentQueue; });
+        auto opaqueCount = static_cast<size_t>(firstTransparent - items.begin());
+        Submit(items.first(opaqueCount), false);
         if (cam.m_clearFlags == CameraClearFlags::Skybox) DrawSky(view);
-        Submit(collector.items, false);
+        Submit(items.subspan(opaqueCount), false);
 
         if (!effects.empty()) {
             RenderTexture* src = &TempTarget(viewport.width, viewport.height, 0);
@@ -682,6 +708,8 @@ void Renderer::EndFrame() {
                 if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
             }
         }
+    } else {
+        m_device->Flush();
     }
     m_impl->lastPresent = std::chrono::steady_clock::now();
 }
@@ -795,6 +823,7 @@ std::unique_ptr<Renderer> CreateRenderModuleWithDevice(std::unique_ptr<RenderDev
     r->m_backend = device->HasGpu() ? RenderBackend::Offscreen : RenderBackend::Null;
     r->m_device = std::move(device);
     r->m_impl = std::make_unique<Renderer::Impl>(*r, *r->m_device);
+    r->m_impl->CompileBuiltinShaders();
     r->m_impl->frame = std::make_shared<RenderTexture>(r->m_options.width, r->m_options.height, true);
     Input::SetScreenSize(r->ScreenSize());
     return r;

@@ -628,6 +628,8 @@ class GLDevice final : public RenderDevice {
         glBindVertexArray(0);
     }
 
+    void Flush() override { glFlush(); }
+
     void BlitToScreen(TargetHandle source, IVec2 screen) override {
         GLTarget* t = m_targets.Get(source);
         if (!t) return;

@@ -2,6 +2,8 @@
 // state changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
@@ -171,6 +173,82 @@ TEST_F(RendererTest, OverlaysDrawAfterCamerasInOrder) {
     EXPECT_EQ(draws[2].indexCount, 12u) << "two rects, one command";
     Frames(1);
     EXPECT_EQ(dev.Draws().size(), 1u) << "overlays last one frame";
+}
+
+TEST_F(RendererTest, SkyDrawsAfterOpaqueAndBeforeTransparent) {
+    auto& dev = UseRecording();
+    Camera& cam = MakeCamera({0, 0, 0});
+    cam.m_clearFlags = CameraClearFlags::Skybox;
+    RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
+    auto glass = Unlit({1, 1, 1, 0.5f});
+    glass->blend = BlendMode::Alpha;
+    MakeMesh(PrimitiveType::Quad, {0, 0, 2}, glass);
+    MakeMesh(PrimitiveType::Cube, {0, 0, 10}, Unlit({1, 0, 0}));
+    Frames(1);
+    std::vector<std::string> order;
+    for (auto& d : dev.Draws()) order.push_back(dev.ShaderName(d.shader) + (d.mesh ? "" : " transient"));
+    ASSERT_EQ(order, (std::vector<std::string>{"unlit", "sky transient", "unlit"}));
+    const auto& sky = dev.Draws()[1];
+    // Depth-tested at the far plane: it fills only what the opaque draws left uncovered.
+    EXPECT_TRUE(sky.state.depthTest);
+    EXPECT_FALSE(sky.state.depthWrite);
+    EXPECT_EQ(dev.Draws()[2].state.blend, BlendMode::Alpha);
+}
+
+TEST_F(RendererTest, OnlyCutoutMaterialsOfTheBuiltInShaderTakeTheAlphaTestedVariant) {
+    struct Case {
+        const char* shader;
+        BlendMode blend;
+        const char* drawnWith;
+    };
+    const Case cases[] = {
+        {"standard", BlendMode::Opaque, "standard"},
+        {"standard", BlendMode::Cutout, "standard-cutout"},
+        {"unlit", BlendMode::Cutout, "standard-cutout"},
+        {"unlit", BlendMode::Alpha, "unlit"},
+    };
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& mr = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, nullptr);
+    for (const Case& c : cases) {
+        auto m = Material::Create(Shader::Find(c.shader));
+        m->blend = c.blend;
+        mr.m_materials = {m};
+        Frames(1);
+        auto draws = MeshDraws(dev);
+        ASSERT_EQ(draws.size(), 1u) << c.shader;
+        EXPECT_EQ(dev.ShaderName(draws[0].shader), c.drawnWith) << c.shader << " " << int(c.blend);
+    }
+}
+
+TEST_F(RendererTest, BuiltInShadersAreCompiledBeforeTheFirstFrame) {
+    auto& dev = UseRecording();
+    const size_t compiled = dev.ShadersCreated().size();
+    for (const char* name : {"standard", "unlit", "sky", "shadow", "ui", "standard-cutout"})
+        EXPECT_NE(std::find(dev.ShadersCreated().begin(), dev.ShadersCreated().end(), name),
+                  dev.ShadersCreated().end())
+            << name;
+    MakeCamera({0, 0, -10}).m_clearFlags = CameraClearFlags::Skybox;
+    RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Material::Create());
+    auto cutout = Unlit({1, 1, 1});
+    cutout->blend = BlendMode::Cutout;
+    MakeMesh(PrimitiveType::Sphere, {2, 0, 0}, cutout);
+    Light& light = GameObject::Create("Sun").AddComponent<Light>();
+    light.m_shadows = LightShadows::Soft;
+    DrawList2D overlay;
+    overlay.AddRect({0, 0, 10, 10}, Color::White());
+    renderer->SubmitOverlay(std::move(overlay));
+    Frames(2);
+    EXPECT_EQ(dev.ShadersCreated().size(), compiled) << "no compile waits for a first draw";
+}
+
+TEST_F(RendererTest, EveryFrameWithoutAWindowEndsWithAFlush) {
+    // Nothing else hands an offscreen frame to the driver; without it queued work piles up frame after frame.
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    Frames(3);
+    EXPECT_EQ(dev.Flushes(), 3);
 }
 
 TEST_F(RendererTest, ScreenshotWithoutAGpuFails) {
