@@ -114,6 +114,7 @@ struct Renderer::Impl {
     std::unordered_map<uint64_t, TargetEntry> targets;
     std::unordered_map<uint64_t, ShaderHandle> shaders;
     std::unordered_set<uint64_t> failedShaders;
+    std::unordered_map<std::string, ShaderHandle> programsBySource;
     RenderTexturePtr frame;
     TargetHandle shadowMap;
     MeshHandle transientMesh;
@@ -147,7 +148,7 @@ struct Renderer::Impl {
         for (auto& [k, e] : meshes) dev.DestroyMesh(e.handle);
         for (auto& [k, e] : textures) dev.DestroyTexture(e.handle);
         for (auto& [k, e] : targets) dev.DestroyTarget(e.handle);
-        for (auto& [k, s] : shaders) dev.DestroyShader(s);
+        for (auto& [source, s] : programsBySource) dev.DestroyShader(s);
         if (shadowMap) dev.DestroyTarget(shadowMap);
         dev.DestroyMesh(transientMesh);
     }
@@ -252,6 +253,12 @@ struct Renderer::Impl {
         if (!s) return {};
         if (auto it = shaders.find(s->Id()); it != shaders.end()) return it->second;
         if (failedShaders.count(s->Id())) return {};
+        // Shaders with the same text ("standard" and "unlit", "ui" and "blit") share one program: every
+        // program costs the driver memory and compiles of its own.
+        if (auto it = programsBySource.find(s->Source()); it != programsBySource.end()) {
+            shaders[s->Id()] = it->second;
+            return it->second;
+        }
         std::string error;
         ShaderHandle h = dev.CreateShader(s->Name(), s->Source(), &error);
         if (!h) {
@@ -260,6 +267,7 @@ struct Renderer::Impl {
             return {};
         }
         shaders[s->Id()] = h;
+        programsBySource.emplace(s->Source(), h);
         return h;
     }
 

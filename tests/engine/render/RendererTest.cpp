@@ -187,7 +187,8 @@ TEST_F(RendererTest, SkyDrawsAfterOpaqueAndBeforeTransparent) {
     Frames(1);
     std::vector<std::string> order;
     for (auto& d : dev.Draws()) order.push_back(dev.ShaderName(d.shader) + (d.mesh ? "" : " transient"));
-    ASSERT_EQ(order, (std::vector<std::string>{"unlit", "sky transient", "unlit"}));
+    // "unlit" is the standard shader's text, so it draws with the standard program.
+    ASSERT_EQ(order, (std::vector<std::string>{"standard", "sky transient", "standard"}));
     const auto& sky = dev.Draws()[1];
     // Depth-tested at the far plane: it fills only what the opaque draws left uncovered.
     EXPECT_TRUE(sky.state.depthTest);
@@ -205,7 +206,7 @@ TEST_F(RendererTest, OnlyCutoutMaterialsOfTheBuiltInShaderTakeTheAlphaTestedVari
         {"standard", BlendMode::Opaque, "standard"},
         {"standard", BlendMode::Cutout, "standard-cutout"},
         {"unlit", BlendMode::Cutout, "standard-cutout"},
-        {"unlit", BlendMode::Alpha, "unlit"},
+        {"unlit", BlendMode::Alpha, "standard"},  // the same text, so the same program
     };
     auto& dev = UseRecording();
     MakeCamera({0, 0, -10});
@@ -224,10 +225,10 @@ TEST_F(RendererTest, OnlyCutoutMaterialsOfTheBuiltInShaderTakeTheAlphaTestedVari
 TEST_F(RendererTest, BuiltInShadersAreCompiledBeforeTheFirstFrame) {
     auto& dev = UseRecording();
     const size_t compiled = dev.ShadersCreated().size();
-    for (const char* name : {"standard", "unlit", "sky", "shadow", "ui", "standard-cutout"})
-        EXPECT_NE(std::find(dev.ShadersCreated().begin(), dev.ShadersCreated().end(), name),
-                  dev.ShadersCreated().end())
-            << name;
+    // One program per distinct text: "unlit" shares "standard"'s, "blit" shares "ui"'s.
+    std::vector<std::string> created = dev.ShadersCreated();
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, (std::vector<std::string>{"shadow", "sky", "standard", "standard-cutout", "ui"}));
     MakeCamera({0, 0, -10}).m_clearFlags = CameraClearFlags::Skybox;
     RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
     MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Material::Create());
