@@ -45,6 +45,7 @@ void RenderCollector::AddTransient(std::span<const GpuVertex> vertices, std::spa
     item.distance = glm::dot(center - m_view->position, m_view->forward);
     transientVertices.insert(transientVertices.end(), vertices.begin(), vertices.end());
     transientIndices.insert(transientIndices.end(), indices.begin(), indices.end());
+    item.sequence = static_cast<uint32_t>(items.size());
     items.push_back(item);
 }
 

@@ -44,6 +44,7 @@ struct DrawItem {
     int sortingOrder = 0;
     float distance = 0;
     bool castShadows = false;
+    uint32_t sequence = 0;  ///< collection order, the last sort key
 };
 
 class RenderCollector {

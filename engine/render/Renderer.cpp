@@ -98,6 +98,7 @@ struct Renderer::Impl {
                 if (i >= e->ranges.size() || e->ranges[i].second == 0) return;
                 item.firstIndex = e->ranges[i].first;
                 item.indexCount = e->ranges[i].second;
+                item.sequence = static_cast<uint32_t>(items.size());
                 items.push_back(item);
             };
             if (subMesh < 0)
@@ -118,7 +119,20 @@ struct Renderer::Impl {
     RenderTexturePtr frame;
     TargetHandle shadowMap;
     MeshHandle transientMesh;
-    std::vector<std::pair<int, DrawList2D>> overlays;
+    struct Overlay {
+        int order = 0;
+        uint32_t sequence = 0;
+        DrawList2D* list = nullptr;
+    };
+    // Lists handed out this frame, drawn in (order, sequence) order; the lists themselves are pooled so
+    // their buffers survive from frame to frame.
+    std::vector<Overlay> overlays;
+    std::vector<std::unique_ptr<DrawList2D>> overlayPool;
+    size_t overlaysUsed = 0;
+    std::vector<Camera*> cameraScratch;
+    std::vector<uint32_t> rebasedScratch;
+    std::vector<GpuVertex> overlayVertices;
+    MaterialBinding binding;
     std::vector<RenderTexturePtr> tempTargets;
     Collector collector;
     Collector shadowCollector;
@@ -284,8 +298,10 @@ struct Renderer::Impl {
         for (const std::string& name : detail::BuiltinShaderNames()) EnsureShader(Shader::Find(name).get());
     }
 
-    MaterialBinding Bind(const Material& m, const Texture* mainOverride = nullptr) {
-        MaterialBinding b;
+    /// The binding of `m`, valid until the next call (its texture list is reused, not reallocated).
+    const MaterialBinding& Bind(const Material& m, const Texture* mainOverride = nullptr) {
+        MaterialBinding& b = binding;
+        b.paramTextures.clear();
         b.material = &m;
         b.mainTexture = EnsureTexture(mainOverride ? mainOverride : m.mainTexture.get());
         for (const MaterialParam& p : m.Params())
@@ -295,6 +311,16 @@ struct Renderer::Impl {
     }
 
     TargetHandle FrameTarget() { return EnsureTarget(*frame); }
+
+    DrawList2D& NextOverlay(int order) {
+        if (overlaysUsed == overlayPool.size()) overlayPool.push_back(std::make_unique<DrawList2D>());
+        DrawList2D& list = *overlayPool[overlaysUsed];
+        list.Clear();
+        list.SetCamera(nullptr);
+        overlays.push_back({order, static_cast<uint32_t>(overlaysUsed), &list});
+        ++overlaysUsed;
+        return list;
+    }
 
     RenderTexture& TempTarget(int w, int h, size_t slot) {
         while (tempTargets.size() <= slot) tempTargets.push_back(std::make_shared<RenderTexture>(w, h, true));
@@ -337,24 +363,29 @@ struct Renderer::Impl {
     }
 
     void SortItems(std::vector<DrawItem>& items) {
-        std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        // std::sort with the collection order as the last key: as stable as stable_sort, without the
+        // temporary buffer stable_sort allocates on every call.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.queue >= kTransparentQueue) {
                 if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                return a.distance > b.distance;  // back to front
+                if (a.distance != b.distance) return a.distance > b.distance;  // back to front
+                return a.sequence < b.sequence;
             }
             uint64_t sa = a.material->shader ? a.material->shader->Id() : 0;
             uint64_t sb = b.material->shader ? b.material->shader->Id() : 0;
             if (sa != sb) return sa < sb;
             if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-            return a.mesh.index < b.mesh.index;
+            if (a.mesh.index != b.mesh.index) return a.mesh.index < b.mesh.index;
+            return a.sequence < b.sequence;
         });
     }
 
     /// Uploads the collector's transient geometry (indices rebased onto the shared array).
     void UploadTransient(Collector& c) {
         if (c.transientVertices.empty()) return;
-        std::vector<uint32_t> rebased(c.transientIndices.size());
+        std::vector<uint32_t>& rebased = rebasedScratch;
+        rebased.resize(c.transientIndices.size());
         for (const DrawItem& it : c.items) {
             if (it.mesh) continue;
             for (uint32_t i = 0; i < it.indexCount; ++i)
@@ -572,7 +603,8 @@ struct Renderer::Impl {
         }
         dev.BeginPass(pd);
         dev.SetPassConstants(pc);
-        std::vector<GpuVertex> vertices(list.Vertices().size());
+        std::vector<GpuVertex>& vertices = overlayVertices;
+        vertices.resize(list.Vertices().size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Vertex2D& v = list.Vertices()[i];
             vertices[i].position = v.position;
@@ -593,8 +625,7 @@ struct Renderer::Impl {
                 first = false;
             }
             dev.SetScissor(cmd.clipped, ToIRect(cmd.clipRect));
-            MaterialBinding b = Bind(*uiMaterial, cmd.texture.get());
-            dev.BindMaterial(b);
+            dev.BindMaterial(Bind(*uiMaterial, cmd.texture.get()));
             dev.DrawMesh(transientMesh, cmd.firstIndex, cmd.indexCount, {});
             ++self.m_stats.drawCalls;
             ++self.m_stats.materialChanges;
@@ -685,21 +716,26 @@ void Renderer::Render() {
     clear.clearColor = clear.clearDepth = true;
     m_device->BeginPass(clear);
 
-    std::vector<Camera*> cameras;
+    std::vector<Camera*>& cameras = im.cameraScratch;
+    cameras.clear();
     for (Camera* c : Camera::AllCameras())
         if (c->IsActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->m_depth < b->m_depth; });
+    // Insertion sort: stable, in place, and there are only a handful of cameras.
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->m_depth < cameras[j - 1]->m_depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     for (Camera* c : cameras) {
         Ref<Camera> alive(c);  // a post-render hook may destroy a later camera
         if (alive) im.RenderCamera(*c);
     }
 
     buildOverlays.Emit(*this);
-    std::stable_sort(im.overlays.begin(), im.overlays.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, list] : im.overlays) im.DrawOverlay(list);
+    std::sort(im.overlays.begin(), im.overlays.end(), [](const Impl::Overlay& a, const Impl::Overlay& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    for (const Impl::Overlay& o : im.overlays) im.DrawOverlay(*o.list);
     im.overlays.clear();
+    im.overlaysUsed = 0;
     im.frameRendered = true;
 }
 
@@ -727,7 +763,11 @@ void Renderer::RenderCamera(Camera& camera) {
 }
 
 void Renderer::SubmitOverlay(DrawList2D list, int order) {
-    if (!list.Empty()) m_impl->overlays.emplace_back(order, std::move(list));
+    if (!list.Empty()) m_impl->NextOverlay(order) = std::move(list);
+}
+
+DrawList2D& Renderer::AddOverlay(int order) {
+    return m_impl->NextOverlay(order);
 }
 
 void Renderer::Blit(const Texture& source, RenderTexture* destination, const Material* material) {
