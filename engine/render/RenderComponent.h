@@ -17,6 +17,7 @@
 namespace engine {
 
 class Camera;
+class RenderScene;
 
 /// What a camera sees while its draws are collected.
 struct CameraView {
@@ -83,9 +84,6 @@ class RenderComponent : public Component {
 
     static void Reflect(TypeBuilder<RenderComponent>& t);
 
-    /// Every enabled render component in a stable order (by enable time).
-    static const std::vector<RenderComponent*>& All();
-
   protected:
     /// Derived classes that override these must call them.
     void OnEnable() override;
@@ -93,8 +91,8 @@ class RenderComponent : public Component {
     void OnDestroy() override;
 
   private:
-    void Unlist();
-    size_t m_listIndex = SIZE_MAX;
+    friend class RenderScene;
+    RenderScene* m_renderScene = nullptr;  // the list this component is in
 };
 
 /// Default materials for effects: unlit, vertex-coloured, alpha or additive blended, no culling.

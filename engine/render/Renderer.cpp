@@ -18,6 +18,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -349,17 +350,19 @@ struct Renderer::Impl {
 
     void CollectAll(Collector& c, const CameraView& view, bool countStats) {
         c.Begin(view);
-        for (RenderComponent* rc : RenderComponent::All()) {
-            if (!rc->IsActiveAndEnabled()) continue;
-            int layer = rc->GetGameObject().Layer();
-            if (layer >= 0 && layer < 32 && !((view.cullingMask >> layer) & 1u)) continue;
-            if (!view.Intersects(rc->WorldBounds())) {
-                if (countStats) ++self.m_stats.culledRenderers;
-                continue;
+        RenderScene::ForEachLoaded([&](RenderScene& scene) {
+            for (RenderComponent* rc : scene.Renderers()) {
+                if (!rc->IsActiveAndEnabled()) continue;
+                int layer = rc->GetGameObject().Layer();
+                if (layer >= 0 && layer < 32 && !((view.cullingMask >> layer) & 1u)) continue;
+                if (!view.Intersects(rc->WorldBounds())) {
+                    if (countStats) ++self.m_stats.culledRenderers;
+                    continue;
+                }
+                if (countStats) ++self.m_stats.visibleRenderers;
+                rc->Collect(c);
             }
-            if (countStats) ++self.m_stats.visibleRenderers;
-            rc->Collect(c);
-        }
+        });
     }
 
     void SortItems(std::vector<DrawItem>& items) {
@@ -717,9 +720,8 @@ void Renderer::Render() {
     m_device->BeginPass(clear);
 
     std::vector<Camera*>& cameras = im.cameraScratch;
-    cameras.clear();
-    for (Camera* c : Camera::AllCameras())
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
+    Camera::AllCameras(cameras);
+    std::erase_if(cameras, [](Camera* c) { return !c->IsActiveAndEnabled(); });
     // Insertion sort: stable, in place, and there are only a handful of cameras.
     for (size_t i = 1; i < cameras.size(); ++i)
         for (size_t j = i; j > 0 && cameras[j]->m_depth < cameras[j - 1]->m_depth; --j)

@@ -7,6 +7,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/RenderScene.h"
 
 using namespace engine;
 
@@ -250,6 +251,45 @@ TEST_F(RendererTest, EveryFrameWithoutAWindowEndsWithAFlush) {
     MakeCamera({0, 0, -10});
     Frames(3);
     EXPECT_EQ(dev.Flushes(), 3);
+}
+
+TEST_F(RendererTest, RenderListsBelongToTheirSceneAndGoWithIt) {
+    auto& dev = UseRecording();
+    runtime.Scenes().RegisterSceneBuilder("next", [](Scene&) {});
+    Camera& cam = MakeCamera({0, 0, -10});
+    runtime.Scenes().DontDestroyOnLoad(cam.GetGameObject());
+    MeshRenderer& kept = MakeMesh(PrimitiveType::Cube, {-1, 0, 0}, Unlit({1, 0, 0}), "Kept");
+    MakeMesh(PrimitiveType::Cube, {1, 0, 0}, Unlit({0, 1, 0}), "Left behind");
+    Light& light = GameObject::Create("Sun").AddComponent<Light>();
+    light.m_shadows = LightShadows::None;
+    Frames(1);
+    Scene& first = runtime.ActiveScene();
+    ASSERT_NE(RenderScene::Of(&first), nullptr);
+    EXPECT_EQ(RenderScene::Of(&first)->Renderers().size(), 2u);
+    EXPECT_EQ(RenderScene::Of(&first)->Lights(), std::vector<Light*>{&light});
+    EXPECT_EQ(Light::Main(), &light);
+    EXPECT_EQ(Camera::Main(), &cam);
+
+    // Moved before the scene changes: it stays listed where it was until that scene unloads, then moves.
+    runtime.Scenes().DontDestroyOnLoad(kept.GetGameObject());
+    Frames(1);
+    EXPECT_EQ(MeshDraws(dev).size(), 2u);
+    ASSERT_TRUE(runtime.Scenes().LoadScene("next"));
+    Frames(2);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 1u) << "only the moved cube is left";
+    EXPECT_EQ(DrawPosition(draws[0]).x, -1);
+    EXPECT_EQ(RenderScene::Of(&runtime.Scenes().PersistentScene())->Renderers(),
+              std::vector<RenderComponent*>{&kept});
+    EXPECT_TRUE(RenderScene::Of(&runtime.ActiveScene())->Renderers().empty());
+    EXPECT_EQ(RenderScene::Of(&runtime.Scenes().PersistentScene())->Cameras(), std::vector<Camera*>{&cam});
+    EXPECT_EQ(Light::Main(), nullptr) << "the light went with its scene";
+    EXPECT_EQ(Camera::Main(), &cam);
+
+    kept.SetEnabled(false);
+    Frames(1);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    EXPECT_TRUE(RenderScene::Of(&runtime.Scenes().PersistentScene())->Renderers().empty());
 }
 
 TEST_F(RendererTest, ScreenshotWithoutAGpuFails) {
