@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SlotPool.h"
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
-/// Index plus generation; 0 is never valid. A device rejects stale handles.
+/// Index plus generation; 0 is never valid. Devices hand these out from an engine::SlotPool, which rejects
+/// stale and double-freed handles.
 template <class Tag>
 struct GpuHandle {
     uint32_t index = 0;
@@ -191,8 +193,8 @@ class RecordingDevice final : public RenderDevice {
     const std::vector<PassDesc>& Passes() const { return m_passes; }
     int MaterialBinds() const { return m_materialBinds; }
     int MeshUploads() const { return m_meshUploads; }
-    int LiveMeshes() const { return m_liveMeshes; }
-    int LiveTextures() const { return m_liveTextures; }
+    int LiveMeshes() const { return static_cast<int>(m_meshes.LiveCount()); }
+    int LiveTextures() const { return static_cast<int>(m_textures.LiveCount()); }
     int Flushes() const { return m_flushes; }
     /// Names of the shaders created so far, in creation order (a handle's index finds its name).
     const std::vector<std::string>& ShadersCreated() const { return m_shaderNames; }
@@ -200,7 +202,13 @@ class RecordingDevice final : public RenderDevice {
     const std::string& ShaderName(ShaderHandle shader) const;
 
   private:
-    uint32_t m_next = 1;
+    struct Nothing {};
+    // Handles come from slot pools as on the GL device, so stale and double-freed handles are refused here
+    // too and the live counts stay right.
+    SlotPool<Nothing, MeshHandle> m_meshes;
+    SlotPool<Nothing, TextureHandle> m_textures;
+    SlotPool<Nothing, TargetHandle> m_targets;
+    SlotPool<std::string, ShaderHandle> m_shaders;
     std::vector<Draw> m_draws;
     std::vector<PassDesc> m_passes;
     ShaderHandle m_shader;
@@ -208,12 +216,8 @@ class RecordingDevice final : public RenderDevice {
     uint64_t m_material = 0;
     int m_materialBinds = 0;
     int m_meshUploads = 0;
-    int m_liveMeshes = 0;
-    int m_liveTextures = 0;
-    int m_liveTargets = 0;
     int m_flushes = 0;
     std::vector<std::string> m_shaderNames;
-    std::vector<std::pair<uint32_t, size_t>> m_shaderHandles;  // handle index, name index
 };
 
 /// The GL back end on the current context (created by the window module). Null when GL 3.3 is missing.

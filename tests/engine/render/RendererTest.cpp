@@ -396,3 +396,31 @@ TEST(DrawList2DTest, MergesAndSplitsCommandsAndClips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordingDeviceTest, StaleAndDoubleFreedHandlesAreRefused) {
+    RecordingDevice dev;
+    MeshHandle a = dev.CreateMesh();
+    dev.DestroyMesh(a);
+    dev.DestroyMesh(a);
+    EXPECT_EQ(dev.LiveMeshes(), 0) << "a second destroy changes nothing";
+    MeshHandle b = dev.CreateMesh();
+    EXPECT_EQ(b.index, a.index) << "the slot is reused";
+    EXPECT_NE(b, a);
+    dev.DestroyMesh(a);
+    EXPECT_EQ(dev.LiveMeshes(), 1) << "a stale handle does not free its slot's new owner";
+
+    TextureHandle t = dev.CreateTexture({}, nullptr);
+    dev.DestroyTexture(t);
+    dev.DestroyTexture(t);
+    EXPECT_EQ(dev.LiveTextures(), 0);
+
+    ShaderHandle s = dev.CreateShader("first", "", nullptr);
+    EXPECT_EQ(dev.ShaderName(s), "first");
+    dev.DestroyShader(s);
+    EXPECT_EQ(dev.ShaderName(s), "");
+    EXPECT_EQ(dev.ShaderName(dev.CreateShader("second", "", nullptr)), "second");
+}
+
+}  // namespace
