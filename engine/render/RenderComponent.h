@@ -1,6 +1,6 @@
 #pragma once
 // Base of every component the renderer draws (mesh, skinned mesh, line, trail, particles, sprite,
-// billboard, world text). While enabled and active it is listed in the render registry; for every camera
+// billboard, world text). While enabled and active it is listed in its scene's RenderScene; for every camera
 // that sees its layer the renderer asks it to Collect its draws.
 #include <cstdint>
 #include <memory>

@@ -137,6 +137,9 @@ struct Renderer::Impl {
     std::vector<RenderTexturePtr> tempTargets;
     Collector collector;
     Collector shadowCollector;
+    Collector warmCollector;
+    CameraView warmView;
+    Connection sceneActivated;
     MaterialPtr uiMaterial;
     ShaderPtr standardShader, unlitShader;
     ShaderPtr cutoutShader;
@@ -148,6 +151,11 @@ struct Renderer::Impl {
     Impl(Renderer& r, RenderDevice& d) : self(r), dev(d) {
         collector.impl = this;
         shadowCollector.impl = this;
+        warmCollector.impl = this;
+        if (Runtime* rt = Runtime::TryCurrent())
+            sceneActivated = rt->Scenes().activeSceneChanged.Connect([this](Scene*, Scene* now) {
+                if (now) WarmUp(*now);
+            });
         uiMaterial = Material::Create(Shader::Find("ui"));
         uiMaterial->name = "ui";
         uiMaterial->lit = false;
@@ -292,6 +300,26 @@ struct Renderer::Impl {
         if (m.blend == BlendMode::Cutout && s && (s == standardShader.get() || s == unlitShader.get()))
             return cutoutShader.get();
         return s;
+    }
+
+    /// Uploads what `scene` draws (meshes, textures) and compiles its shaders, culled objects included, so
+    /// that none of it waits for the first frame that shows it. Runs as the scene becomes active.
+    void WarmUp(Scene& scene) {
+        RenderScene* lists = RenderScene::Of(&scene);
+        if (!lists) return;
+        warmView = CameraView{};
+        if (Camera* cam = Camera::Main()) warmView = MakeView(*cam);
+        warmCollector.Begin(warmView);
+        for (RenderComponent* rc : lists->Renderers()) rc->Collect(warmCollector);
+        for (const DrawItem& it : warmCollector.items) {
+            EnsureShader(ShaderFor(*it.material));
+            Bind(*it.material);
+        }
+        if (const MaterialPtr& sky = RenderSettings::Environment().skybox) {
+            EnsureShader(sky->shader.get());
+            Bind(*sky);
+        }
+        warmCollector.Begin(warmView);
     }
 
     /// Compiles every built-in shader now, so no draw waits for a compile.

@@ -292,6 +292,27 @@ TEST_F(RendererTest, RenderListsBelongToTheirSceneAndGoWithIt) {
     EXPECT_TRUE(RenderScene::Of(&runtime.Scenes().PersistentScene())->Renderers().empty());
 }
 
+TEST_F(RendererTest, AnActivatedSceneIsUploadedBeforeItsFirstFrameCulledObjectsToo) {
+    auto& dev = UseRecording();
+    runtime.Scenes().RegisterSceneBuilder("level", [&](Scene& scene) {
+        auto& camGo = GameObject::Create("Camera", &scene);
+        camGo.AddComponent<Camera>();
+        auto& behind = GameObject::Create("Behind the camera", &scene);
+        behind.GetTransform().SetPosition({0, 0, -20});
+        auto& mr = behind.AddComponent<MeshRenderer>();
+        mr.m_mesh = SharedPrimitive(PrimitiveType::Torus);
+        mr.m_materials = {Unlit({1, 1, 1})};
+    });
+    Frames(1);
+    const int uploads = dev.MeshUploads();
+    ASSERT_TRUE(runtime.Scenes().LoadScene("level"));
+    Frames(1);  // the scene becomes active at the end of this frame
+    EXPECT_EQ(dev.MeshUploads(), uploads + 1) << "uploaded while the scene was activated";
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 1);
+    EXPECT_EQ(dev.MeshUploads(), uploads + 1) << "its first frame has nothing left to upload";
+}
+
 TEST_F(RendererTest, ScreenshotWithoutAGpuFails) {
     UseRecording();
     Frames(1);
