@@ -62,7 +62,9 @@ BENCHMARK(BM_SaveLoadRecord)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 // One iteration: the main scene is loaded and frames run until the first level is built (the start-up
-// waits run on the fixed frame clock, so only the work is timed, not the simulated delays).
+// waits run on the fixed frame clock, so only the work is timed, not the simulated delays). Each iteration
+// starts cold: the asset cache is emptied first, so every template, material and mesh is read and parsed
+// again, as on a real start.
 void BM_ColdStartToFirstLevel(benchmark::State& state) {
     engine::SetLogEchoLevel(engine::LogLevel::Error);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -73,6 +75,7 @@ void BM_ColdStartToFirstLevel(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
         engine::DataFolder::Set(dir);
+        engine::Assets::ClearCache();
         state.ResumeTiming();
         {
             engine::Runtime rt(engine::RuntimeOptions{1.0 / 60.0, nullptr});

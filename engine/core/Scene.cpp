@@ -229,9 +229,15 @@ void Scene::RunLateUpdates() {
 }
 
 void Scene::RunFrameRoutines() {
-    int64_t frame = Time::FrameCount();
-    double t = Time::TimeSinceStart(), ut = Time::UnscaledTime(), rt = Time::RealtimeSinceStartup();
-    ResumeWhere([&](const Routine::promise_type& p) {
+    struct Now {
+        int64_t frame;
+        double t, ut, rt;
+    };
+    const Now now{Time::FrameCount(), Time::TimeSinceStart(), Time::UnscaledTime(),
+                  Time::RealtimeSinceStartup()};
+    // One captured reference fits std::function's inline storage: no allocation per frame.
+    ResumeWhere([&now](const Routine::promise_type& p) {
+        const auto& [frame, t, ut, rt] = now;
         if (p.frame >= frame) return false;  // never in the frame the wait began
         switch (p.kind) {
             case WaitKind::Frame:

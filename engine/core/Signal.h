@@ -59,11 +59,24 @@ class Signal {
     }
 
     /// Calls every connected slot in connection order.
+    /// Allocates nothing: slots are walked in place by id (ids grow with each connection, and the list
+    /// stays in id order), so an emit every frame costs no copy of the list.
     void Emit(Args... args) const {
-        auto snapshot = m_state->slots;  // slots may (dis)connect while we call them
-        for (auto& entry : snapshot) {
-            if (!StillConnected(entry.id)) continue;
-            (*entry.slot)(args...);
+        std::shared_ptr<State> state = m_state;
+        const unsigned long long last = state->nextId;  // slots connected during the emit come after it
+        const std::vector<Entry>& slots = state->slots;
+        size_t i = 0;
+        while (i < slots.size() && slots[i].id <= last) {
+            const unsigned long long id = slots[i].id;
+            std::shared_ptr<Slot> slot = slots[i].slot;  // alive through its call even if it disconnects
+            (*slot)(args...);
+            // The call may have (dis)connected slots: go on after `id`, wherever the list has moved it.
+            if (i < slots.size() && slots[i].id == id) {
+                ++i;
+            } else {
+                i = 0;
+                while (i < slots.size() && slots[i].id <= id) ++i;
+            }
         }
     }
     void operator()(Args... args) const { Emit(args...); }
@@ -79,11 +92,6 @@ class Signal {
         unsigned long long nextId = 0;
         std::vector<Entry> slots;
     };
-    bool StillConnected(unsigned long long id) const {
-        for (auto& e : m_state->slots)
-            if (e.id == id) return true;
-        return false;
-    }
     std::shared_ptr<State> m_state;
 };
 

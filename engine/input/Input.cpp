@@ -33,6 +33,7 @@ struct State {
     std::set<std::string> keys, keysDown, keysUp;
     IVec2 screen{1280, 720};
     std::vector<QueuedEvent> queue;
+    std::vector<QueuedEvent> applying;  // the events NewFrame is applying
     // SDL finger id of the primary pointer, when a finger holds it.
     bool fingerActive = false;
     int64_t fingerId = 0;
@@ -104,7 +105,9 @@ void Input::NewFrame() {
     s.keysDown.clear();
     s.keysUp.clear();
     s.frameStart = s.position;
-    std::vector<QueuedEvent> events;
+    // Swapping with a cleared second buffer keeps both capacities: queuing input does not allocate.
+    std::vector<QueuedEvent>& events = s.applying;
+    events.clear();
     events.swap(s.queue);
     for (const QueuedEvent& e : events) {
         if (e.kind == QueuedEvent::Kind::Pointer) {

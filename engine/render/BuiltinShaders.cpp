@@ -71,17 +71,21 @@ float ShadowFactor(vec3 n) {
     // Slope-scaled bias keeps grazing surfaces free of acne.
     float slope = 1.0 - clamp(dot(n, -u_lightDir), 0.0, 1.0);
     float bias = u_shadowParams.z * (1.0 + 4.0 * slope);
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowParams.w, p.z - bias));
-    lit /= 9.0;
-    return mix(1.0, lit, u_shadowParams.y);
+    // Four filtered comparisons half a texel off the centre: each one blends 2x2 texels, together a 3x3
+    // footprint at less than half the cost of nine taps.
+    float o = 0.5 * u_shadowParams.w;
+    float z = p.z - bias;
+    float lit = texture(u_shadowMap, vec3(p.xy + vec2(-o, -o), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o, -o), z)) +
+                texture(u_shadowMap, vec3(p.xy + vec2(-o, o), z)) + texture(u_shadowMap, vec3(p.xy + vec2(o, o), z));
+    return mix(1.0, lit * 0.25, u_shadowParams.y);
 }
 
 void main() {
     vec4 base = texture(u_mainTex, v_uv) * u_color * u_instanceColor * v_color;
+#ifdef ALPHA_TEST
+    // Only the cutout variant discards: a shader that may discard loses the early depth test.
     if (base.a < u_alphaCutoff) discard;
+#endif
     vec3 rgb = base.rgb;
     if (u_lit > 0.5) {
         vec3 n = normalize(v_normal);
@@ -183,16 +187,23 @@ void main() { o_color = texture(u_mainTex, v_uv) * u_color * v_color; }
 }  // namespace
 
 const char* BuiltinShaderSource(const std::string& name) {
+    static const std::string cutout = std::string("#define ALPHA_TEST 1\n") + kStandard;
     static const std::unordered_map<std::string, const char*> sources = {
-        {"standard", kStandard}, {"unlit", kStandard}, {"sky", kSky},
-        {"shadow", kShadow},     {"ui", kUi},          {"blit", kUi},
+        {"standard", kStandard},
+        {"unlit", kStandard},
+        {"sky", kSky},
+        {"shadow", kShadow},
+        {"ui", kUi},
+        {"blit", kUi},
+        {kCutoutShader, cutout.c_str()},
     };
     auto it = sources.find(name);
     return it == sources.end() ? nullptr : it->second;
 }
 
 const std::vector<std::string>& BuiltinShaderNames() {
-    static const std::vector<std::string> names = {"standard", "unlit", "sky", "shadow", "ui", "blit"};
+    static const std::vector<std::string> names = {"standard", "unlit", "sky",        "shadow",
+                                                   "ui",       "blit",  kCutoutShader};
     return names;
 }
 

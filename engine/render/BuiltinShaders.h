@@ -5,6 +5,10 @@
 
 namespace engine::detail {
 
+/// The standard shader with its alpha test: the renderer draws cutout materials of "standard" and "unlit"
+/// with it, so the common variant never discards.
+inline constexpr const char* kCutoutShader = "standard-cutout";
+
 /// Both stages of a built-in shader, or null.
 const char* BuiltinShaderSource(const std::string& name);
 const std::vector<std::string>& BuiltinShaderNames();

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -19,14 +20,6 @@ bool FieldCodec<Rect>::Read(const Json& v, Rect& out, LoadContext& ctx) {
     out = {r.x, r.y, r.z, r.w};
     return true;
 }
-
-namespace {
-std::vector<Camera*>& Cameras() {
-    // Never destroyed: components may outlive ordinary statics at exit.
-    static auto* list = new std::vector<Camera*>;
-    return *list;
-}
-}  // namespace
 
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("m_fieldOfView", &Camera::m_fieldOfView)
@@ -43,35 +36,37 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("m_renderShadows", &Camera::m_renderShadows);
 }
 
-void Camera::OnEnable() {
-    if (!m_listed) {
-        Cameras().push_back(this);
-        m_listed = true;
-    }
-}
-void Camera::OnDisable() {
-    Unlist();
-}
-void Camera::OnDestroy() {
-    Unlist();
-}
-void Camera::Unlist() {
-    if (!m_listed) return;
-    auto& l = Cameras();
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
-    m_listed = false;
+Camera::~Camera() {
+    RenderScene::Unlist(*this);
 }
 
-const std::vector<Camera*>& Camera::AllCameras() {
-    return Cameras();
+void Camera::OnEnable() {
+    RenderScene::List(*this);
+}
+void Camera::OnDisable() {
+    RenderScene::Unlist(*this);
+}
+void Camera::OnDestroy() {
+    RenderScene::Unlist(*this);
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
+    RenderScene::ForEachLoaded(
+        [&](RenderScene& s) { out.insert(out.end(), s.Cameras().begin(), s.Cameras().end()); });
 }
 
 Camera* Camera::Main() {
-    for (Camera* c : Cameras())
-        if (c->GetGameObject().CompareTag("MainCamera") && c->IsActiveAndEnabled()) return c;
-    for (Camera* c : Cameras())
-        if (c->IsActiveAndEnabled()) return c;
-    return nullptr;
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    RenderScene::ForEachLoaded([&](RenderScene& s) {
+        for (Camera* c : s.Cameras()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (!first) first = c;
+            if (!tagged && c->GetGameObject().CompareTag("MainCamera")) tagged = c;
+        }
+    });
+    return tagged ? tagged : first;
 }
 
 IVec2 Camera::TargetSize() const {

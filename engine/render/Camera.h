@@ -17,6 +17,8 @@
 
 namespace engine {
 
+class RenderScene;
+
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 /// Rectangles read as [x, y, width, height].
@@ -49,12 +51,14 @@ class Camera : public Component {
     /// Null renders to the screen.
     RenderTexturePtr m_targetTexture;
 
+    ~Camera() override;
     static void Reflect(TypeBuilder<Camera>& t);
 
     /// The first enabled camera tagged "MainCamera", else the first enabled camera; null when none.
     static Camera* Main();
     /// Enabled cameras in the order they were enabled.
-    static const std::vector<Camera*>& AllCameras();
+    /// Every enabled camera of the loaded scenes (persistent, then active), each scene's in enable order.
+    static void AllCameras(std::vector<Camera*>& out);
 
     /// Size of the target in pixels (the target texture, else the screen).
     IVec2 TargetSize() const;
@@ -93,8 +97,8 @@ class Camera : public Component {
     void OnDestroy() override;
 
   private:
-    void Unlist();
-    bool m_listed = false;
+    friend class RenderScene;
+    RenderScene* m_renderScene = nullptr;  // the list this camera is in
 };
 
 /// A component on a camera's object that processes the camera's finished picture. Effects run in component

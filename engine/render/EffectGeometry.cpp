@@ -12,18 +12,20 @@ void AddQuad(Vec3 c, Vec3 right, Vec3 up, const Color& color, Vec2 uvMin, Vec2 u
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + i);
 }
 
-void BuildRibbon(const std::vector<Vec3>& pts, const std::function<float(float)>& width,
-                 const std::function<Color(float)>& color, const CameraView& view, int capVertices,
+EffectScratch& Scratch() {
+    static EffectScratch scratch;
+    scratch.Clear();
+    return scratch;
+}
+
+void BuildRibbon(const std::vector<Vec3>& pts, FunctionRef<float(float)> width,
+                 FunctionRef<Color(float)> color, const CameraView& view, int capVertices,
                  std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
     if (pts.size() < 2) return;
     // Parameter along the strip by length, so widths and colours do not bunch up where points do.
-    std::vector<float> t(pts.size(), 0.0f);
     float total = 0;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        total += glm::length(pts[i] - pts[i - 1]);
-        t[i] = total;
-    }
-    for (float& x : t) x = total > 0 ? x / total : 0.0f;
+    for (size_t i = 1; i < pts.size(); ++i) total += glm::length(pts[i] - pts[i - 1]);
+    float run = 0;
 
     auto sideAt = [&](size_t i, Vec3& tangentOut) {
         Vec3 a = pts[i > 0 ? i - 1 : 0], b = pts[i + 1 < pts.size() ? i + 1 : i];
@@ -38,13 +40,15 @@ void BuildRibbon(const std::vector<Vec3>& pts, const std::function<float(float)>
     auto base = static_cast<uint32_t>(v.size());
     Vec3 firstTangent(0), lastTangent(0), firstSide(0), lastSide(0);
     for (size_t i = 0; i < pts.size(); ++i) {
+        if (i > 0) run += glm::length(pts[i] - pts[i - 1]);
+        const float t = total > 0 ? run / total : 0.0f;
         Vec3 tangent;
         Vec3 side = sideAt(i, tangent);
-        float w = std::max(0.0f, width(t[i])) * 0.5f;
-        Color c = color(t[i]);
+        float w = std::max(0.0f, width(t)) * 0.5f;
+        Color c = color(t);
         Vec3 n = view.orthographic ? -view.forward : SafeNormalize(view.position - pts[i]);
-        v.push_back({pts[i] - side * w, n, {t[i], 0}, c});
-        v.push_back({pts[i] + side * w, n, {t[i], 1}, c});
+        v.push_back({pts[i] - side * w, n, {t, 0}, c});
+        v.push_back({pts[i] + side * w, n, {t, 1}, c});
         if (i == 0) {
             firstTangent = tangent;
             firstSide = side;

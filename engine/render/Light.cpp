@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/RenderScene.h"
+
 namespace engine {
 
 ENGINE_REGISTER_ENUM(engine::LightType, {{"Directional", 0}});
@@ -12,11 +14,6 @@ ENGINE_REGISTER_COMPONENT(engine::Light);
 ENGINE_REGISTER_COMPONENT(engine::RenderSettings);
 
 namespace {
-std::vector<Light*>& Lights() {
-    // Never destroyed: components may outlive ordinary statics at exit.
-    static auto* l = new std::vector<Light*>;
-    return *l;
-}
 Vec3 Rgb(const Color& c, float k) {
     return Vec3(c.r, c.g, c.b) * k;
 }
@@ -32,32 +29,26 @@ void Light::Reflect(TypeBuilder<Light>& t) {
         .Field("m_shadowBias", &Light::m_shadowBias);
 }
 
-const std::vector<Light*>& Light::All() {
-    return Lights();
-}
-
 Light* Light::Main() {
     Light* best = nullptr;
-    for (Light* l : Lights())
-        if (l->IsActiveAndEnabled() && (!best || l->m_intensity > best->m_intensity)) best = l;
+    RenderScene::ForEachLoaded([&](RenderScene& s) {
+        for (Light* l : s.Lights())
+            if (l->IsActiveAndEnabled() && (!best || l->m_intensity > best->m_intensity)) best = l;
+    });
     return best;
 }
 
+Light::~Light() {
+    RenderScene::Unlist(*this);
+}
 void Light::OnEnable() {
-    if (!m_listed) Lights().push_back(this);
-    m_listed = true;
+    RenderScene::List(*this);
 }
 void Light::OnDisable() {
-    Unlist();
+    RenderScene::Unlist(*this);
 }
 void Light::OnDestroy() {
-    Unlist();
-}
-void Light::Unlist() {
-    if (!m_listed) return;
-    auto& l = Lights();
-    l.erase(std::remove(l.begin(), l.end(), this), l.end());
-    m_listed = false;
+    RenderScene::Unlist(*this);
 }
 
 void RenderEnvironment::AmbientColors(Vec3& sky, Vec3& equator, Vec3& ground) const {

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RenderScene;
+
 enum class LightType { Directional };
 enum class LightShadows { None, Hard, Soft };
 
@@ -24,9 +26,8 @@ class Light : public Component {
     float m_shadowDistance = 40.0f;
     float m_shadowBias = 0.0015f;
 
+    ~Light() override;
     static void Reflect(TypeBuilder<Light>& t);
-    /// Enabled lights in enable order.
-    static const std::vector<Light*>& All();
     /// The light the renderer uses this frame, or null.
     static Light* Main();
 
@@ -36,8 +37,8 @@ class Light : public Component {
     void OnDestroy() override;
 
   private:
-    void Unlist();
-    bool m_listed = false;
+    friend class RenderScene;
+    RenderScene* m_renderScene = nullptr;  // the list this light is in
 };
 
 enum class AmbientMode { Skybox = 0, Trilight = 1, Flat = 3 };

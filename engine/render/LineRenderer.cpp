@@ -10,15 +10,15 @@ ENGINE_REGISTER_COMPONENT(engine::LineRenderer);
 ENGINE_REGISTER_COMPONENT(engine::TrailRenderer);
 
 namespace {
-Bounds PointBounds(const std::vector<Vec3>& pts, float pad) {
+template <class Points>
+Bounds PointBounds(const Points& pts, float pad) {
     if (pts.empty()) return {Vec3(0), Vec3(1e-4f)};
-    Vec3 mn = pts[0], mx = pts[0];
+    Vec3 mn = pts.front(), mx = pts.front();
     for (const Vec3& p : pts) {
         mn = glm::min(mn, p);
         mx = glm::max(mx, p);
     }
-    Bounds b = Bounds::FromMinMax(mn - Vec3(pad), mx + Vec3(pad));
-    return b;
+    return Bounds::FromMinMax(mn - Vec3(pad), mx + Vec3(pad));
 }
 }  // namespace
 
@@ -42,29 +42,30 @@ Vec3 LineRenderer::GetPosition(int index) const {
     return index >= 0 && index < PositionCount() ? m_positions[static_cast<size_t>(index)] : Vec3(0);
 }
 
-std::vector<Vec3> LineRenderer::WorldPoints() const {
-    std::vector<Vec3> pts = m_positions;
+void LineRenderer::WorldPoints(std::vector<Vec3>& pts) const {
+    pts.assign(m_positions.begin(), m_positions.end());
     if (!m_useWorldSpace)
         for (Vec3& p : pts) p = GetTransform().TransformPoint(p);
     if (m_loop && pts.size() > 2) pts.push_back(pts.front());
-    return pts;
 }
 
 Bounds LineRenderer::WorldBounds() const {
-    return PointBounds(WorldPoints(), std::max(m_startWidth, m_endWidth));
+    if (m_useWorldSpace) return PointBounds(m_positions, std::max(m_startWidth, m_endWidth));
+    detail::EffectScratch& s = detail::Scratch();
+    WorldPoints(s.points);
+    return PointBounds(s.points, std::max(m_startWidth, m_endWidth));
 }
 
 void LineRenderer::Collect(RenderCollector& c) {
-    std::vector<Vec3> pts = WorldPoints();
-    if (pts.size() < 2) return;
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
+    detail::EffectScratch& s = detail::Scratch();
+    WorldPoints(s.points);
+    if (s.points.size() < 2) return;
     detail::BuildRibbon(
-        pts, [&](float t) { return LerpUnclamped(m_startWidth, m_endWidth, t); },
-        [&](float t) { return Color::Lerp(m_startColor, m_endColor, t); }, c.View(), m_numCapVertices, v,
-        idx);
+        s.points, [&](float t) { return LerpUnclamped(m_startWidth, m_endWidth, t); },
+        [&](float t) { return Color::Lerp(m_startColor, m_endColor, t); }, c.View(), m_numCapVertices,
+        s.vertices, s.indices);
     const Material* m = m_material ? m_material.get() : DefaultEffectMaterial().get();
-    c.AddTransient(v, idx, m, Mat4(1), Color::White(), m_sortingOrder);
+    c.AddTransient(s.vertices, s.indices, m, Mat4(1), Color::White(), m_sortingOrder);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -87,6 +88,7 @@ float TrailRenderer::Now() const {
 
 void TrailRenderer::Clear() {
     m_points.clear();
+    m_head = 0;
 }
 
 void TrailRenderer::OnEnable() {
@@ -98,39 +100,52 @@ void TrailRenderer::OnEnable() {
 void TrailRenderer::OnLateUpdate() {
     const float now = Now();
     const float life = std::max(0.0f, m_time);
-    while (!m_points.empty() && now - m_points.front().time >= life) m_points.pop_front();
+    while (m_head < m_points.size() && now - m_points[m_head].time >= life) ++m_head;
+    // Expired points leave the front in one move once they are half the buffer: capacity is kept.
+    if (m_head == m_points.size()) {
+        Clear();
+    } else if (m_head * 2 >= m_points.size()) {
+        m_points.erase(m_points.begin(), m_points.begin() + static_cast<std::ptrdiff_t>(m_head));
+        m_head = 0;
+    }
     if (!m_emitting) return;
     Vec3 p = GetTransform().Position();
-    if (m_points.empty() || glm::length(p - m_points.back().position) >= m_minVertexDistance)
+    if (m_head == m_points.size() || glm::length(p - m_points.back().position) >= m_minVertexDistance)
         m_points.push_back({p, now});
 }
 
 Bounds TrailRenderer::WorldBounds() const {
-    std::vector<Vec3> pts;
-    for (const Point& p : m_points) pts.push_back(p.position);
-    pts.push_back(GetTransform().Position());
-    return PointBounds(pts, m_widthMultiplier);
+    Vec3 head = GetTransform().Position();
+    Vec3 mn = head, mx = head;
+    for (size_t i = m_head; i < m_points.size(); ++i) {
+        mn = glm::min(mn, m_points[i].position);
+        mx = glm::max(mx, m_points[i].position);
+    }
+    return Bounds::FromMinMax(mn - Vec3(m_widthMultiplier), mx + Vec3(m_widthMultiplier));
 }
 
 void TrailRenderer::Collect(RenderCollector& c) {
-    if (m_points.empty() || m_time <= 0) return;
+    if (m_head == m_points.size() || m_time <= 0) return;
     const float now = Now();
+    detail::EffectScratch& s = detail::Scratch();
+    std::vector<Vec3>& pts = s.points;
+    std::vector<float>& ages = s.ages;
     // Head first: the object's current position, then older points.
-    std::vector<Vec3> pts;
-    std::vector<float> ages;
     Vec3 head = GetTransform().Position();
     if (m_emitting) {
         pts.push_back(head);
         ages.push_back(0);
     }
-    for (auto it = m_points.rbegin(); it != m_points.rend(); ++it) {
-        if (!pts.empty() && glm::length(pts.back() - it->position) < 1e-5f) continue;
-        pts.push_back(it->position);
-        ages.push_back(Clamp01((now - it->time) / m_time));
+    for (size_t i = m_points.size(); i-- > m_head;) {
+        const Point& p = m_points[i];
+        if (!pts.empty() && glm::length(pts.back() - p.position) < 1e-5f) continue;
+        pts.push_back(p.position);
+        ages.push_back(Clamp01((now - p.time) / m_time));
     }
     if (pts.size() < 2) return;
     // BuildRibbon parameterises by length; map that back to age through the points' order.
-    std::vector<float> lengthT(pts.size(), 0);
+    std::vector<float>& lengthT = s.lengths;
+    lengthT.assign(pts.size(), 0.0f);
     float total = 0;
     for (size_t i = 1; i < pts.size(); ++i) lengthT[i] = (total += glm::length(pts[i] - pts[i - 1]));
     auto ageAt = [&](float t) {
@@ -143,13 +158,11 @@ void TrailRenderer::Collect(RenderCollector& c) {
             }
         return ages.back();
     };
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
     detail::BuildRibbon(
         pts, [&](float t) { return m_widthCurve.Evaluate(ageAt(t)) * m_widthMultiplier; },
-        [&](float t) { return m_colorGradient.Evaluate(ageAt(t)); }, c.View(), 0, v, idx);
+        [&](float t) { return m_colorGradient.Evaluate(ageAt(t)); }, c.View(), 0, s.vertices, s.indices);
     const Material* m = m_material ? m_material.get() : DefaultEffectMaterial().get();
-    c.AddTransient(v, idx, m, Mat4(1), Color::White(), m_sortingOrder);
+    c.AddTransient(s.vertices, s.indices, m, Mat4(1), Color::White(), m_sortingOrder);
 }
 
 }  // namespace engine

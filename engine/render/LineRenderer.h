@@ -1,6 +1,5 @@
 #pragma once
 // Lines and trails: camera-facing strips.
-#include <deque>
 #include <vector>
 
 #include "engine/math/Curve.h"
@@ -36,7 +35,7 @@ class LineRenderer : public RenderComponent {
     Bounds WorldBounds() const override;
 
   private:
-    std::vector<Vec3> WorldPoints() const;
+    void WorldPoints(std::vector<Vec3>& out) const;
 };
 
 /// A trail behind a moving object: points are dropped as it moves and fade out over m_time seconds.
@@ -59,7 +58,7 @@ class TrailRenderer : public RenderComponent {
 
     /// Removes every point.
     void Clear();
-    int PointCount() const { return static_cast<int>(m_points.size()); }
+    int PointCount() const { return static_cast<int>(m_points.size() - m_head); }
 
     void Collect(RenderCollector& collector) override;
     Bounds WorldBounds() const override;
@@ -74,7 +73,10 @@ class TrailRenderer : public RenderComponent {
         float time;
     };
     float Now() const;
-    std::deque<Point> m_points;  // oldest first
+    // Oldest first from m_head; expired points before it are dropped in batches, so the buffer keeps its
+    // capacity and steady play does not allocate.
+    std::vector<Point> m_points;
+    size_t m_head = 0;
 };
 
 }  // namespace engine

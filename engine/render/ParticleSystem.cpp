@@ -192,8 +192,9 @@ Bounds ParticleSystem::WorldBounds() const {
 void ParticleSystem::Collect(RenderCollector& c) {
     if (m_particles.empty()) return;
     const CameraView& view = c.View();
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
+    detail::EffectScratch& scratch = detail::Scratch();
+    std::vector<GpuVertex>& v = scratch.vertices;
+    std::vector<uint32_t>& idx = scratch.indices;
     v.reserve(m_particles.size() * 4);
     idx.reserve(m_particles.size() * 6);
     const bool local = m_simulationSpace == SimulationSpace::Local;

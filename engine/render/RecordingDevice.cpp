@@ -3,36 +3,43 @@
 namespace engine {
 
 MeshHandle RecordingDevice::CreateMesh() {
-    ++m_liveMeshes;
-    return {m_next++, 1};
+    return m_meshes.Emplace();
 }
-void RecordingDevice::UpdateMesh(MeshHandle, std::span<const GpuVertex>, std::span<const uint32_t>) {
-    ++m_meshUploads;
+void RecordingDevice::UpdateMesh(MeshHandle mesh, std::span<const GpuVertex>, std::span<const uint32_t>) {
+    if (m_meshes.Contains(mesh)) ++m_meshUploads;
 }
 void RecordingDevice::DestroyMesh(MeshHandle h) {
-    if (h) --m_liveMeshes;
+    m_meshes.Remove(h);
 }
 TextureHandle RecordingDevice::CreateTexture(const TextureDesc&, const void*) {
-    ++m_liveTextures;
-    return {m_next++, 1};
+    return m_textures.Emplace();
 }
 void RecordingDevice::DestroyTexture(TextureHandle h) {
-    if (h) --m_liveTextures;
+    m_textures.Remove(h);
 }
 TargetHandle RecordingDevice::CreateTarget(int, int, TargetKind) {
-    ++m_liveTargets;
-    return {m_next++, 1};
+    return m_targets.Emplace();
 }
 void RecordingDevice::DestroyTarget(TargetHandle h) {
-    if (h) --m_liveTargets;
+    m_targets.Remove(h);
 }
 TextureHandle RecordingDevice::TargetTexture(TargetHandle target) {
-    return {target.index, target.generation};
+    // Never a texture of m_textures: targets own their colour texture, and nothing here reads it.
+    return m_targets.Contains(target) ? TextureHandle{target.index | 0x80000000u, target.generation}
+                                      : TextureHandle{};
 }
-ShaderHandle RecordingDevice::CreateShader(const std::string&, const std::string&, std::string*) {
-    return {m_next++, 1};
+ShaderHandle RecordingDevice::CreateShader(const std::string& name, const std::string&, std::string*) {
+    m_shaderNames.push_back(name);
+    return m_shaders.Emplace(name);
 }
-void RecordingDevice::DestroyShader(ShaderHandle) {}
+void RecordingDevice::DestroyShader(ShaderHandle h) {
+    m_shaders.Remove(h);
+}
+const std::string& RecordingDevice::ShaderName(ShaderHandle shader) const {
+    static const std::string none;
+    const std::string* name = m_shaders.Get(shader);
+    return name ? *name : none;
+}
 
 void RecordingDevice::BeginFrame() {
     m_draws.clear();

@@ -1,14 +1,8 @@
 #include "engine/render/RenderComponent.h"
 
-namespace engine {
+#include "engine/render/RenderScene.h"
 
-namespace {
-std::vector<RenderComponent*>& Registry() {
-    // Never destroyed: components may outlive ordinary statics at exit.
-    static auto* list = new std::vector<RenderComponent*>;
-    return *list;
-}
-}  // namespace
+namespace engine {
 
 bool CameraView::Intersects(const Bounds& b) const {
     if (b.extents == Vec3(0)) return true;
@@ -45,40 +39,26 @@ void RenderCollector::AddTransient(std::span<const GpuVertex> vertices, std::spa
     item.distance = glm::dot(center - m_view->position, m_view->forward);
     transientVertices.insert(transientVertices.end(), vertices.begin(), vertices.end());
     transientIndices.insert(transientIndices.end(), indices.begin(), indices.end());
+    item.sequence = static_cast<uint32_t>(items.size());
     items.push_back(item);
 }
 
 RenderComponent::~RenderComponent() {
-    Unlist();
+    RenderScene::Unlist(*this);
 }
 
 void RenderComponent::Reflect(TypeBuilder<RenderComponent>& t) {
     t.Field("m_sortingOrder", &RenderComponent::m_sortingOrder);
 }
 
-const std::vector<RenderComponent*>& RenderComponent::All() {
-    return Registry();
-}
-
 void RenderComponent::OnEnable() {
-    if (m_listIndex != SIZE_MAX) return;
-    m_listIndex = Registry().size();
-    Registry().push_back(this);
+    RenderScene::List(*this);
 }
 void RenderComponent::OnDisable() {
-    Unlist();
+    RenderScene::Unlist(*this);
 }
 void RenderComponent::OnDestroy() {
-    Unlist();
-}
-
-void RenderComponent::Unlist() {
-    if (m_listIndex == SIZE_MAX) return;
-    auto& list = Registry();
-    // Keep the order stable: draws of equal keys stay in enable order.
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(m_listIndex));
-    for (size_t i = m_listIndex; i < list.size(); ++i) list[i]->m_listIndex = i;
-    m_listIndex = SIZE_MAX;
+    RenderScene::Unlist(*this);
 }
 
 const MaterialPtr& DefaultEffectMaterial(BlendMode blend) {

@@ -1,6 +1,6 @@
 #pragma once
 // Base of every component the renderer draws (mesh, skinned mesh, line, trail, particles, sprite,
-// billboard, world text). While enabled and active it is listed in the render registry; for every camera
+// billboard, world text). While enabled and active it is listed in its scene's RenderScene; for every camera
 // that sees its layer the renderer asks it to Collect its draws.
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,7 @@
 namespace engine {
 
 class Camera;
+class RenderScene;
 
 /// What a camera sees while its draws are collected.
 struct CameraView {
@@ -44,6 +45,7 @@ struct DrawItem {
     int sortingOrder = 0;
     float distance = 0;
     bool castShadows = false;
+    uint32_t sequence = 0;  ///< collection order, the last sort key
 };
 
 class RenderCollector {
@@ -82,9 +84,6 @@ class RenderComponent : public Component {
 
     static void Reflect(TypeBuilder<RenderComponent>& t);
 
-    /// Every enabled render component in a stable order (by enable time).
-    static const std::vector<RenderComponent*>& All();
-
   protected:
     /// Derived classes that override these must call them.
     void OnEnable() override;
@@ -92,8 +91,8 @@ class RenderComponent : public Component {
     void OnDestroy() override;
 
   private:
-    void Unlist();
-    size_t m_listIndex = SIZE_MAX;
+    friend class RenderScene;
+    RenderScene* m_renderScene = nullptr;  // the list this component is in
 };
 
 /// Default materials for effects: unlit, vertex-coloured, alpha or additive blended, no culling.

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SlotPool.h"
 #include "engine/math/Math.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 
-/// Index plus generation; 0 is never valid. A device rejects stale handles.
+/// Index plus generation; 0 is never valid. Devices hand these out from an engine::SlotPool, which rejects
+/// stale and double-freed handles.
 template <class Tag>
 struct GpuHandle {
     uint32_t index = 0;
@@ -136,6 +138,9 @@ class RenderDevice {
     /// Draws geometry that lives only for this call (effects, overlays, full-screen passes).
     virtual void DrawTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
                                const ObjectConstants& object) = 0;
+    /// Hands the frame's queued work to the GPU. Without a swap (offscreen) nothing else does, and a
+    /// driver may keep binning frame after frame, holding every orphaned buffer, until memory runs out.
+    virtual void Flush() = 0;
     /// Copies a colour target into the default framebuffer, scaled to `screen`.
     virtual void BlitToScreen(TargetHandle source, IVec2 screen) = 0;
     /// Reads a colour target; false when there is nothing to read.
@@ -180,6 +185,7 @@ class RecordingDevice final : public RenderDevice {
                   const ObjectConstants& object) override;
     void DrawTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
                        const ObjectConstants& object) override;
+    void Flush() override { ++m_flushes; }
     void BlitToScreen(TargetHandle, IVec2) override {}
     bool ReadPixels(TargetHandle, Image&) override { return false; }
 
@@ -187,11 +193,22 @@ class RecordingDevice final : public RenderDevice {
     const std::vector<PassDesc>& Passes() const { return m_passes; }
     int MaterialBinds() const { return m_materialBinds; }
     int MeshUploads() const { return m_meshUploads; }
-    int LiveMeshes() const { return m_liveMeshes; }
-    int LiveTextures() const { return m_liveTextures; }
+    int LiveMeshes() const { return static_cast<int>(m_meshes.LiveCount()); }
+    int LiveTextures() const { return static_cast<int>(m_textures.LiveCount()); }
+    int Flushes() const { return m_flushes; }
+    /// Names of the shaders created so far, in creation order (a handle's index finds its name).
+    const std::vector<std::string>& ShadersCreated() const { return m_shaderNames; }
+    /// The name a shader was created with; empty for an unknown handle.
+    const std::string& ShaderName(ShaderHandle shader) const;
 
   private:
-    uint32_t m_next = 1;
+    struct Nothing {};
+    // Handles come from slot pools as on the GL device, so stale and double-freed handles are refused here
+    // too and the live counts stay right.
+    SlotPool<Nothing, MeshHandle> m_meshes;
+    SlotPool<Nothing, TextureHandle> m_textures;
+    SlotPool<Nothing, TargetHandle> m_targets;
+    SlotPool<std::string, ShaderHandle> m_shaders;
     std::vector<Draw> m_draws;
     std::vector<PassDesc> m_passes;
     ShaderHandle m_shader;
@@ -199,9 +216,8 @@ class RecordingDevice final : public RenderDevice {
     uint64_t m_material = 0;
     int m_materialBinds = 0;
     int m_meshUploads = 0;
-    int m_liveMeshes = 0;
-    int m_liveTextures = 0;
-    int m_liveTargets = 0;
+    int m_flushes = 0;
+    std::vector<std::string> m_shaderNames;
 };
 
 /// The GL back end on the current context (created by the window module). Null when GL 3.3 is missing.

@@ -13,10 +13,12 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/render/BuiltinShaders.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderComponent.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderScene.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -97,6 +99,7 @@ struct Renderer::Impl {
                 if (i >= e->ranges.size() || e->ranges[i].second == 0) return;
                 item.firstIndex = e->ranges[i].first;
                 item.indexCount = e->ranges[i].second;
+                item.sequence = static_cast<uint32_t>(items.size());
                 items.push_back(item);
             };
             if (subMesh < 0)
@@ -113,14 +116,33 @@ struct Renderer::Impl {
     std::unordered_map<uint64_t, TargetEntry> targets;
     std::unordered_map<uint64_t, ShaderHandle> shaders;
     std::unordered_set<uint64_t> failedShaders;
+    std::unordered_map<std::string, ShaderHandle> programsBySource;
     RenderTexturePtr frame;
     TargetHandle shadowMap;
     MeshHandle transientMesh;
-    std::vector<std::pair<int, DrawList2D>> overlays;
+    struct Overlay {
+        int order = 0;
+        uint32_t sequence = 0;
+        DrawList2D* list = nullptr;
+    };
+    // Lists handed out this frame, drawn in (order, sequence) order; the lists themselves are pooled so
+    // their buffers survive from frame to frame.
+    std::vector<Overlay> overlays;
+    std::vector<std::unique_ptr<DrawList2D>> overlayPool;
+    size_t overlaysUsed = 0;
+    std::vector<Camera*> cameraScratch;
+    std::vector<uint32_t> rebasedScratch;
+    std::vector<GpuVertex> overlayVertices;
+    MaterialBinding binding;
     std::vector<RenderTexturePtr> tempTargets;
     Collector collector;
     Collector shadowCollector;
+    Collector warmCollector;
+    CameraView warmView;
+    Connection sceneActivated;
     MaterialPtr uiMaterial;
+    ShaderPtr standardShader, unlitShader;
+    ShaderPtr cutoutShader;
     bool frameRendered = false;
     bool inFrame = false;
     int64_t frameCounter = 0;
@@ -129,19 +151,27 @@ struct Renderer::Impl {
     Impl(Renderer& r, RenderDevice& d) : self(r), dev(d) {
         collector.impl = this;
         shadowCollector.impl = this;
+        warmCollector.impl = this;
+        if (Runtime* rt = Runtime::TryCurrent())
+            sceneActivated = rt->Scenes().activeSceneChanged.Connect([this](Scene*, Scene* now) {
+                if (now) WarmUp(*now);
+            });
         uiMaterial = Material::Create(Shader::Find("ui"));
         uiMaterial->name = "ui";
         uiMaterial->lit = false;
         uiMaterial->blend = BlendMode::Alpha;
         uiMaterial->cull = CullMode::Off;
         transientMesh = dev.CreateMesh();
+        standardShader = Shader::Find("standard");
+        unlitShader = Shader::Find("unlit");
+        cutoutShader = Shader::Find(detail::kCutoutShader);
     }
 
     ~Impl() {
         for (auto& [k, e] : meshes) dev.DestroyMesh(e.handle);
         for (auto& [k, e] : textures) dev.DestroyTexture(e.handle);
         for (auto& [k, e] : targets) dev.DestroyTarget(e.handle);
-        for (auto& [k, s] : shaders) dev.DestroyShader(s);
+        for (auto& [source, s] : programsBySource) dev.DestroyShader(s);
         if (shadowMap) dev.DestroyTarget(shadowMap);
         dev.DestroyMesh(transientMesh);
     }
@@ -246,6 +276,12 @@ struct Renderer::Impl {
         if (!s) return {};
         if (auto it = shaders.find(s->Id()); it != shaders.end()) return it->second;
         if (failedShaders.count(s->Id())) return {};
+        // Shaders with the same text ("standard" and "unlit", "ui" and "blit") share one program: every
+        // program costs the driver memory and compiles of its own.
+        if (auto it = programsBySource.find(s->Source()); it != programsBySource.end()) {
+            shaders[s->Id()] = it->second;
+            return it->second;
+        }
         std::string error;
         ShaderHandle h = dev.CreateShader(s->Name(), s->Source(), &error);
         if (!h) {
@@ -254,11 +290,47 @@ struct Renderer::Impl {
             return {};
         }
         shaders[s->Id()] = h;
+        programsBySource.emplace(s->Source(), h);
         return h;
     }
 
-    MaterialBinding Bind(const Material& m, const Texture* mainOverride = nullptr) {
-        MaterialBinding b;
+    /// Cutout materials on the built-in lit/unlit shader take its alpha-tested variant.
+    const Shader* ShaderFor(const Material& m) {
+        const Shader* s = m.shader.get();
+        if (m.blend == BlendMode::Cutout && s && (s == standardShader.get() || s == unlitShader.get()))
+            return cutoutShader.get();
+        return s;
+    }
+
+    /// Uploads what `scene` draws (meshes, textures) and compiles its shaders, culled objects included, so
+    /// that none of it waits for the first frame that shows it. Runs as the scene becomes active.
+    void WarmUp(Scene& scene) {
+        RenderScene* lists = RenderScene::Of(&scene);
+        if (!lists) return;
+        warmView = CameraView{};
+        if (Camera* cam = Camera::Main()) warmView = MakeView(*cam);
+        warmCollector.Begin(warmView);
+        for (RenderComponent* rc : lists->Renderers()) rc->Collect(warmCollector);
+        for (const DrawItem& it : warmCollector.items) {
+            EnsureShader(ShaderFor(*it.material));
+            Bind(*it.material);
+        }
+        if (const MaterialPtr& sky = RenderSettings::Environment().skybox) {
+            EnsureShader(sky->shader.get());
+            Bind(*sky);
+        }
+        warmCollector.Begin(warmView);
+    }
+
+    /// Compiles every built-in shader now, so no draw waits for a compile.
+    void CompileBuiltinShaders() {
+        for (const std::string& name : detail::BuiltinShaderNames()) EnsureShader(Shader::Find(name).get());
+    }
+
+    /// The binding of `m`, valid until the next call (its texture list is reused, not reallocated).
+    const MaterialBinding& Bind(const Material& m, const Texture* mainOverride = nullptr) {
+        MaterialBinding& b = binding;
+        b.paramTextures.clear();
         b.material = &m;
         b.mainTexture = EnsureTexture(mainOverride ? mainOverride : m.mainTexture.get());
         for (const MaterialParam& p : m.Params())
@@ -268,6 +340,16 @@ struct Renderer::Impl {
     }
 
     TargetHandle FrameTarget() { return EnsureTarget(*frame); }
+
+    DrawList2D& NextOverlay(int order) {
+        if (overlaysUsed == overlayPool.size()) overlayPool.push_back(std::make_unique<DrawList2D>());
+        DrawList2D& list = *overlayPool[overlaysUsed];
+        list.Clear();
+        list.SetCamera(nullptr);
+        overlays.push_back({order, static_cast<uint32_t>(overlaysUsed), &list});
+        ++overlaysUsed;
+        return list;
+    }
 
     RenderTexture& TempTarget(int w, int h, size_t slot) {
         while (tempTargets.size() <= slot) tempTargets.push_back(std::make_shared<RenderTexture>(w, h, true));
@@ -296,38 +378,45 @@ struct Renderer::Impl {
 
     void CollectAll(Collector& c, const CameraView& view, bool countStats) {
         c.Begin(view);
-        for (RenderComponent* rc : RenderComponent::All()) {
-            if (!rc->IsActiveAndEnabled()) continue;
-            int layer = rc->GetGameObject().Layer();
-            if (layer >= 0 && layer < 32 && !((view.cullingMask >> layer) & 1u)) continue;
-            if (!view.Intersects(rc->WorldBounds())) {
-                if (countStats) ++self.m_stats.culledRenderers;
-                continue;
+        RenderScene::ForEachLoaded([&](RenderScene& scene) {
+            for (RenderComponent* rc : scene.Renderers()) {
+                if (!rc->IsActiveAndEnabled()) continue;
+                int layer = rc->GetGameObject().Layer();
+                if (layer >= 0 && layer < 32 && !((view.cullingMask >> layer) & 1u)) continue;
+                if (!view.Intersects(rc->WorldBounds())) {
+                    if (countStats) ++self.m_stats.culledRenderers;
+                    continue;
+                }
+                if (countStats) ++self.m_stats.visibleRenderers;
+                rc->Collect(c);
             }
-            if (countStats) ++self.m_stats.visibleRenderers;
-            rc->Collect(c);
-        }
+        });
     }
 
     void SortItems(std::vector<DrawItem>& items) {
-        std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        // std::sort with the collection order as the last key: as stable as stable_sort, without the
+        // temporary buffer stable_sort allocates on every call.
+        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.queue != b.queue) return a.queue < b.queue;
             if (a.queue >= kTransparentQueue) {
                 if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                return a.distance > b.distance;  // back to front
+                if (a.distance != b.distance) return a.distance > b.distance;  // back to front
+                return a.sequence < b.sequence;
             }
             uint64_t sa = a.material->shader ? a.material->shader->Id() : 0;
             uint64_t sb = b.material->shader ? b.material->shader->Id() : 0;
             if (sa != sb) return sa < sb;
             if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-            return a.mesh.index < b.mesh.index;
+            if (a.mesh.index != b.mesh.index) return a.mesh.index < b.mesh.index;
+            return a.sequence < b.sequence;
         });
     }
 
     /// Uploads the collector's transient geometry (indices rebased onto the shared array).
     void UploadTransient(Collector& c) {
         if (c.transientVertices.empty()) return;
-        std::vector<uint32_t> rebased(c.transientIndices.size());
+        std::vector<uint32_t>& rebased = rebasedScratch;
+        rebased.resize(c.transientIndices.size());
         for (const DrawItem& it : c.items) {
             if (it.mesh) continue;
             for (uint32_t i = 0; i < it.indexCount; ++i)
@@ -336,7 +425,7 @@ struct Renderer::Impl {
         dev.UpdateMesh(transientMesh, c.transientVertices, rebased);
     }
 
-    void Submit(const std::vector<DrawItem>& items, bool shadowPass) {
+    void Submit(std::span<const DrawItem> items, bool shadowPass) {
         ShaderHandle shadowShader = shadowPass ? EnsureShader(Shader::Find("shadow").get()) : ShaderHandle{};
         ShaderHandle currentShader;
         PipelineState currentState;
@@ -344,7 +433,7 @@ struct Renderer::Impl {
         const Material* currentMaterial = nullptr;
         for (const DrawItem& it : items) {
             if (shadowPass && !it.castShadows) continue;
-            ShaderHandle sh = shadowPass ? shadowShader : EnsureShader(it.material->shader.get());
+            ShaderHandle sh = shadowPass ? shadowShader : EnsureShader(ShaderFor(*it.material));
             if (!sh) continue;
             PipelineState st;
             if (!shadowPass) {
@@ -506,8 +595,15 @@ struct Renderer::Impl {
             pc.shadowMatrix = shadowMatrix;
         }
         dev.SetPassConstants(pc);
+        // The sky goes after the opaque draws, at the far plane with a less-or-equal test, so it shades only
+        // the pixels nothing covers; transparent draws blend over it afterwards.
+        std::span<const DrawItem> items = collector.items;
+        auto firstTransparent = std::partition_point(
+            items.begin(), items.end(), [](const DrawItem& it) { return it.queue < kTransparentQueue; });
+        auto opaqueCount = static_cast<size_t>(firstTransparent - items.begin());
+        Submit(items.first(opaqueCount), false);
         if (cam.m_clearFlags == CameraClearFlags::Skybox) DrawSky(view);
-        Submit(collector.items, false);
+        Submit(items.subspan(opaqueCount), false);
 
         if (!effects.empty()) {
             RenderTexture* src = &TempTarget(viewport.width, viewport.height, 0);
@@ -538,7 +634,8 @@ struct Renderer::Impl {
         }
         dev.BeginPass(pd);
         dev.SetPassConstants(pc);
-        std::vector<GpuVertex> vertices(list.Vertices().size());
+        std::vector<GpuVertex>& vertices = overlayVertices;
+        vertices.resize(list.Vertices().size());
         for (size_t i = 0; i < vertices.size(); ++i) {
             const Vertex2D& v = list.Vertices()[i];
             vertices[i].position = v.position;
@@ -559,8 +656,7 @@ struct Renderer::Impl {
                 first = false;
             }
             dev.SetScissor(cmd.clipped, ToIRect(cmd.clipRect));
-            MaterialBinding b = Bind(*uiMaterial, cmd.texture.get());
-            dev.BindMaterial(b);
+            dev.BindMaterial(Bind(*uiMaterial, cmd.texture.get()));
             dev.DrawMesh(transientMesh, cmd.firstIndex, cmd.indexCount, {});
             ++self.m_stats.drawCalls;
             ++self.m_stats.materialChanges;
@@ -651,21 +747,25 @@ void Renderer::Render() {
     clear.clearColor = clear.clearDepth = true;
     m_device->BeginPass(clear);
 
-    std::vector<Camera*> cameras;
-    for (Camera* c : Camera::AllCameras())
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](Camera* a, Camera* b) { return a->m_depth < b->m_depth; });
+    std::vector<Camera*>& cameras = im.cameraScratch;
+    Camera::AllCameras(cameras);
+    std::erase_if(cameras, [](Camera* c) { return !c->IsActiveAndEnabled(); });
+    // Insertion sort: stable, in place, and there are only a handful of cameras.
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->m_depth < cameras[j - 1]->m_depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
     for (Camera* c : cameras) {
         Ref<Camera> alive(c);  // a post-render hook may destroy a later camera
         if (alive) im.RenderCamera(*c);
     }
 
     buildOverlays.Emit(*this);
-    std::stable_sort(im.overlays.begin(), im.overlays.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [order, list] : im.overlays) im.DrawOverlay(list);
+    std::sort(im.overlays.begin(), im.overlays.end(), [](const Impl::Overlay& a, const Impl::Overlay& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
+    for (const Impl::Overlay& o : im.overlays) im.DrawOverlay(*o.list);
     im.overlays.clear();
+    im.overlaysUsed = 0;
     im.frameRendered = true;
 }
 
@@ -682,6 +782,8 @@ void Renderer::EndFrame() {
                 if (next > std::chrono::steady_clock::now()) std::this_thread::sleep_until(next);
             }
         }
+    } else {
+        m_device->Flush();
     }
     m_impl->lastPresent = std::chrono::steady_clock::now();
 }
@@ -691,7 +793,11 @@ void Renderer::RenderCamera(Camera& camera) {
 }
 
 void Renderer::SubmitOverlay(DrawList2D list, int order) {
-    if (!list.Empty()) m_impl->overlays.emplace_back(order, std::move(list));
+    if (!list.Empty()) m_impl->NextOverlay(order) = std::move(list);
+}
+
+DrawList2D& Renderer::AddOverlay(int order) {
+    return m_impl->NextOverlay(order);
 }
 
 void Renderer::Blit(const Texture& source, RenderTexture* destination, const Material* material) {
@@ -795,6 +901,7 @@ std::unique_ptr<Renderer> CreateRenderModuleWithDevice(std::unique_ptr<RenderDev
     r->m_backend = device->HasGpu() ? RenderBackend::Offscreen : RenderBackend::Null;
     r->m_device = std::move(device);
     r->m_impl = std::make_unique<Renderer::Impl>(*r, *r->m_device);
+    r->m_impl->CompileBuiltinShaders();
     r->m_impl->frame = std::make_shared<RenderTexture>(r->m_options.width, r->m_options.height, true);
     Input::SetScreenSize(r->ScreenSize());
     return r;

@@ -77,8 +77,13 @@ class Renderer final : public EngineModule {
     /// Renders one camera now, into its target texture or the screen (manual rendering).
     void RenderCamera(Camera& camera);
 
-    /// Draws `list` after every camera of this frame, in ascending `order`; discarded after the frame.
+    /// Draws `list` after every camera of this frame, in ascending `order` (equal orders in submission
+    /// order); discarded after the frame.
     void SubmitOverlay(DrawList2D list, int order = 0);
+    /// An empty list drawn like a submitted one. The renderer owns it and reuses its buffers next frame, so
+    /// filling it every frame does not allocate once it has grown. Valid until the end of this frame's
+    /// Render.
+    DrawList2D& AddOverlay(int order = 0);
     /// Called during Render after the cameras, before submitted overlays are drawn: a place to build
     /// overlays that depend on the final camera state.
     Signal<Renderer&> buildOverlays;

@@ -64,8 +64,9 @@ void SpriteRenderer::Collect(RenderCollector& c) {
     Vec2 uv0 = m_sprite->UvMin(), uv1 = m_sprite->UvMax();
     if (m_flipX) std::swap(uv0.x, uv1.x);
     if (m_flipY) std::swap(uv0.y, uv1.y);
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
+    detail::EffectScratch& scratch = detail::Scratch();
+    std::vector<GpuVertex>& v = scratch.vertices;
+    std::vector<uint32_t>& idx = scratch.indices;
     Vec3 centre(min + size * 0.5f, 0);
     detail::AddQuad(centre, {size.x * 0.5f, 0, 0}, {0, size.y * 0.5f, 0}, m_color, uv0, uv1, v, idx);
     c.AddTransient(v, idx, TexturedMaterial(m_material, m_own, m_sprite->texture),
@@ -99,8 +100,9 @@ void Billboard::Collect(RenderCollector& c) {
         uv0 = m_sprite->UvMin();
         uv1 = m_sprite->UvMax();
     }
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
+    detail::EffectScratch& scratch = detail::Scratch();
+    std::vector<GpuVertex>& v = scratch.vertices;
+    std::vector<uint32_t>& idx = scratch.indices;
     detail::AddQuad(GetTransform().Position(), view.right * half.x, view.up * half.y, m_color, uv0, uv1, v,
                     idx);
     c.AddTransient(v, idx, TexturedMaterial(m_material, m_own, tex), Mat4(1), Color::White(), m_sortingOrder);
@@ -163,8 +165,9 @@ void WorldText::Collect(RenderCollector& c) {
     Font* font = m_font ? m_font.get() : Font::Default().get();
     if (layout.glyphs.empty() || !font) return;
     const float k = m_characterSize / static_cast<float>(std::clamp(m_resolution, 8, 256));
-    std::vector<GpuVertex> v;
-    std::vector<uint32_t> idx;
+    detail::EffectScratch& scratch = detail::Scratch();
+    std::vector<GpuVertex>& v = scratch.vertices;
+    std::vector<uint32_t>& idx = scratch.indices;
     v.reserve(layout.glyphs.size() * 4);
     for (const GlyphQuad& g : layout.glyphs) {
         Vec2 mid = (g.min + g.max) * 0.5f * k, half = (g.max - g.min) * 0.5f * k;

@@ -37,8 +37,12 @@ std::unique_ptr<Window> Window::Create(const RenderOptions& o, std::string* erro
             flags |= SDL_WINDOW_HIDDEN;
         else
             flags |= SDL_WINDOW_RESIZABLE | (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        w->m_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       std::max(1, o.width), std::max(1, o.height), flags);
+        // Offscreen frames go to the renderer's own target, never to the window: its surface stays 1x1
+        // instead of holding a full-size front, back and depth buffer nobody reads.
+        int width = w->m_offscreen ? 1 : std::max(1, o.width);
+        int height = w->m_offscreen ? 1 : std::max(1, o.height);
+        w->m_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, flags);
         if (w->m_window) {
             w->m_glContext = SDL_GL_CreateContext(w->m_window);
             if (!w->m_glContext) {

@@ -165,6 +165,12 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvas) const {
 
 std::vector<Canvas*> Canvas::All() {
     std::vector<Canvas*> out;
+    All(out);
+    return out;
+}
+
+void Canvas::All(std::vector<Canvas*>& out) {
+    out.clear();
     for (auto& ref : Registry()) {
         Canvas* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled()) continue;
@@ -172,9 +178,10 @@ std::vector<Canvas*> Canvas::All() {
         if (parent && parent->GetGameObject().GetComponentInParent<Canvas>()) continue;  // drawn by its root
         out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->m_sortingOrder < b->m_sortingOrder; });
-    return out;
+    // Insertion sort by sorting order: stable and in place (stable_sort would allocate every frame).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->m_sortingOrder < out[j - 1]->m_sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 // --- CanvasScaler ---------------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ class Canvas final : public Component {
 
     /// Every enabled root canvas (canvases below another canvas are drawn by it), in drawing order.
     static std::vector<Canvas*> All();
+    /// Same, into `out` (cleared first): no allocation once `out` has grown.
+    static void All(std::vector<Canvas*>& out);
 
   protected:
     void OnCreate() override;

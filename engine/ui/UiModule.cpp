@@ -25,11 +25,12 @@ void UiModule::BeginFrame() {
 }
 
 void UiModule::BuildOverlays(Renderer& renderer) {
-    for (Canvas* canvas : Canvas::All()) {
+    // Reused every frame: building the overlays allocates nothing once the buffers have grown.
+    static std::vector<Canvas*> canvases;
+    Canvas::All(canvases);
+    for (Canvas* canvas : canvases) {
         canvas->UpdateLayout();
-        DrawList2D list;
-        canvas->BuildDrawList(list);
-        if (!list.Empty()) renderer.SubmitOverlay(std::move(list), canvas->m_sortingOrder);
+        canvas->BuildDrawList(renderer.AddOverlay(canvas->m_sortingOrder));
     }
 }
 

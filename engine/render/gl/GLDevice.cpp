@@ -5,67 +5,18 @@
 
 #include <array>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/SlotPool.h"
 #include "engine/render/BuiltinShaders.h"
 #include "engine/render/RenderDevice.h"
 
 namespace engine {
 
 namespace {
-
-/// Slot table: index + generation handles, stale handles resolve to null. Slots never move (a deque), so a
-/// pointer to a live slot stays valid while others are added.
-template <class T, class H>
-class Pool {
-  public:
-    H Add(T value) {
-        uint32_t index;
-        if (!m_free.empty()) {
-            index = m_free.back();
-            m_free.pop_back();
-        } else {
-            m_slots.push_back({});
-            index = static_cast<uint32_t>(m_slots.size());
-        }
-        Slot& s = m_slots[index - 1];
-        s.value = std::move(value);
-        s.live = true;
-        return H{index, s.generation};
-    }
-    T* Get(H h) {
-        if (!h || h.index > m_slots.size()) return nullptr;
-        Slot& s = m_slots[h.index - 1];
-        return s.live && s.generation == h.generation ? &s.value : nullptr;
-    }
-    bool Remove(H h) {
-        if (!Get(h)) return false;
-        Slot& s = m_slots[h.index - 1];
-        s.live = false;
-        ++s.generation;
-        s.value = T{};
-        m_free.push_back(h.index);
-        return true;
-    }
-    template <class F>
-    void ForEach(F&& f) {
-        for (auto& s : m_slots)
-            if (s.live) f(s.value);
-    }
-
-  private:
-    struct Slot {
-        T value{};
-        uint32_t generation = 1;
-        bool live = false;
-    };
-    std::deque<Slot> m_slots;
-    std::vector<uint32_t> m_free;
-};
 
 struct GLMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -165,16 +116,16 @@ class GLDevice final : public RenderDevice {
         m_dummyShadow = CreateTarget(1, 1, TargetKind::Depth);
     }
     ~GLDevice() override {
-        m_meshes.ForEach([](GLMesh& m) {
+        m_meshes.ForEach([](MeshHandle, GLMesh& m) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ebo);
         });
-        m_targets.ForEach([](GLTarget& t) { FreeTarget(t); });
-        m_textures.ForEach([](GLTexture& t) {
+        m_targets.ForEach([](TargetHandle, GLTarget& t) { FreeTarget(t); });
+        m_textures.ForEach([](TextureHandle, GLTexture& t) {
             if (t.owned) glDeleteTextures(1, &t.name);
         });
-        m_programs.ForEach([](GLProgram& p) { glDeleteProgram(p.program); });
+        m_programs.ForEach([](ShaderHandle, GLProgram& p) { glDeleteProgram(p.program); });
         glDeleteVertexArrays(1, &m_transientVao);
         glDeleteBuffers(1, &m_transientVbo);
         glDeleteBuffers(1, &m_transientEbo);
@@ -210,7 +161,7 @@ class GLDevice final : public RenderDevice {
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ebo);
         SetupVao(m.vao, m.vbo, m.ebo);
-        return m_meshes.Add(m);
+        return m_meshes.Emplace(m);
     }
     void UpdateMesh(MeshHandle h, std::span<const GpuVertex> v, std::span<const uint32_t> i) override {
         GLMesh* m = m_meshes.Get(h);
@@ -266,7 +217,7 @@ class GLDevice final : public RenderDevice {
         glGenTextures(1, &t.name);
         glBindTexture(GL_TEXTURE_2D, t.name);
         Upload(d, data);
-        return m_textures.Add(t);
+        return m_textures.Emplace(t);
     }
     void UpdateTexture(TextureHandle h, const TextureDesc& d, const void* data) override {
         GLTexture* t = m_textures.Get(h);
@@ -312,8 +263,9 @@ class GLDevice final : public RenderDevice {
         } else if (kind == TargetKind::Depth) {
             glGenTextures(1, &t.depth);
             glBindTexture(GL_TEXTURE_2D, t.depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.width, t.height, 0, GL_DEPTH_COMPONENT,
-                         GL_UNSIGNED_INT, nullptr);
+            // 16 bits are plenty for a shadow map's depth range and halve its memory.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, t.width, t.height, 0, GL_DEPTH_COMPONENT,
+                         GL_UNSIGNED_SHORT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -333,8 +285,8 @@ class GLDevice final : public RenderDevice {
             FreeTarget(t);
             return {};
         }
-        if (t.color) t.colorHandle = m_textures.Add({t.color, false});
-        return m_targets.Add(t);
+        if (t.color) t.colorHandle = m_textures.Emplace(GLTexture{t.color, false});
+        return m_targets.Emplace(t);
     }
     void DestroyTarget(TargetHandle h) override {
         GLTarget* t = m_targets.Get(h);
@@ -387,7 +339,7 @@ class GLDevice final : public RenderDevice {
         if (p.loc[U_MainTex] >= 0) glUniform1i(p.loc[U_MainTex], 0);
         if (p.loc[U_ShadowMap] >= 0) glUniform1i(p.loc[U_ShadowMap], 1);
         glUseProgram(m_program ? m_program->program : 0);
-        return m_programs.Add(p);
+        return m_programs.Emplace(std::move(p));
     }
     void DestroyShader(ShaderHandle h) override {
         if (GLProgram* p = m_programs.Get(h)) {
@@ -628,6 +580,8 @@ class GLDevice final : public RenderDevice {
         glBindVertexArray(0);
     }
 
+    void Flush() override { glFlush(); }
+
     void BlitToScreen(TargetHandle source, IVec2 screen) override {
         GLTarget* t = m_targets.Get(source);
         if (!t) return;
@@ -654,10 +608,12 @@ class GLDevice final : public RenderDevice {
 
   private:
     bool m_es = false;
-    Pool<GLMesh, MeshHandle> m_meshes;
-    Pool<GLTexture, TextureHandle> m_textures;
-    Pool<GLTarget, TargetHandle> m_targets;
-    Pool<GLProgram, ShaderHandle> m_programs;
+    // Records stay put while others are added (SlotPool keeps them in a deque), so m_program may point
+    // into m_programs.
+    SlotPool<GLMesh, MeshHandle> m_meshes;
+    SlotPool<GLTexture, TextureHandle> m_textures;
+    SlotPool<GLTarget, TargetHandle> m_targets;
+    SlotPool<GLProgram, ShaderHandle> m_programs;
     GLProgram* m_program = nullptr;
     PipelineState m_state;
     bool m_stateValid = false;

@@ -91,6 +91,24 @@ TEST_F(EffectsTest, PlayAtMovesAndRestarts) {
     EXPECT_EQ(ps.ParticleCount(), 6);
 }
 
+TEST_F(EffectsTest, AMovingTrailKeepsItsLifetimeOfPointsAndDrawsThemInOrder) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& go = GameObject::Create("Mover");
+    auto& trail = go.AddComponent<TrailRenderer>();
+    trail.m_time = 0.5f;
+    // Long enough for many rounds of expired points leaving the front of the buffer.
+    for (int i = 0; i < 300; ++i) {
+        go.GetTransform().SetPosition({0, 0, i * 0.1f});  // away from the camera, in view
+        Frames(1);
+        ASSERT_LE(trail.PointCount(), 31) << "frame " << i << ": 0.5 s at 60 fps";
+    }
+    EXPECT_GE(trail.PointCount(), 29);
+    // One strip through the points (the newest lies where the head is), six indices per segment.
+    ASSERT_FALSE(dev.Draws().empty());
+    EXPECT_EQ(dev.Draws().back().indexCount, static_cast<uint32_t>(trail.PointCount() - 1) * 6);
+}
+
 TEST_F(EffectsTest, TrailPointsExpireAndIgnoreTimeScaleWhenAsked) {
     UseRecording();
     MakeCamera({0, 0, -10});

@@ -94,6 +94,42 @@ TEST_F(GpuTest, SkyFillsTheBackground) {
     EXPECT_GT(bottom.r, horizon.r + 50) << "looking down goes towards the ground colour";
 }
 
+TEST_F(GpuTest, OnlyCutoutMaterialsDropTexelsUnderTheCutoff) {
+    struct Case {
+        BlendMode blend;
+        float alpha;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {BlendMode::Cutout, 0.3f, false},
+        {BlendMode::Cutout, 0.8f, true},
+        {BlendMode::Opaque, 0.3f, true},
+    };
+    MakeCamera({0, 0, -3});
+    auto& mr = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, nullptr);
+    for (const Case& c : cases) {
+        auto m = Unlit({1, 0, 0, c.alpha});
+        m->blend = c.blend;
+        m->alphaCutoff = 0.5f;
+        mr.m_materials = {m};
+        Frames(1);
+        EXPECT_EQ(Pixel(80, 60).r, c.drawn ? 255 : 0) << int(c.blend) << " alpha " << c.alpha;
+    }
+}
+
+TEST_F(GpuTest, SkyStaysBehindOpaqueObjects) {
+    Camera& cam = MakeCamera({0, 0, -3});
+    cam.m_clearFlags = CameraClearFlags::Skybox;
+    auto sky = Material::Create(Shader::Find("sky"));
+    for (const char* c : {"_SkyColor", "_HorizonColor", "_GroundColor"}) sky->SetColor(c, {0, 0, 1});
+    RenderSettings::Environment().skybox = sky;
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 0, 0}));
+    Frames(1);
+    EXPECT_EQ(Pixel(80, 60).r, 255) << "the cube";
+    EXPECT_EQ(Pixel(80, 60).b, 0);
+    EXPECT_GT(Pixel(2, 2).b, 200) << "the sky around it";
+}
+
 TEST_F(GpuTest, RenderTextureTargetReadsBackAndSurvivesPng) {
     Camera& cam = MakeCamera({0, 0, -3});
     auto target = std::make_shared<RenderTexture>(32, 16);

@@ -2,9 +2,12 @@
 // state changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/RenderScene.h"
 
 using namespace engine;
 
@@ -173,6 +176,143 @@ TEST_F(RendererTest, OverlaysDrawAfterCamerasInOrder) {
     EXPECT_EQ(dev.Draws().size(), 1u) << "overlays last one frame";
 }
 
+TEST_F(RendererTest, SkyDrawsAfterOpaqueAndBeforeTransparent) {
+    auto& dev = UseRecording();
+    Camera& cam = MakeCamera({0, 0, 0});
+    cam.m_clearFlags = CameraClearFlags::Skybox;
+    RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
+    auto glass = Unlit({1, 1, 1, 0.5f});
+    glass->blend = BlendMode::Alpha;
+    MakeMesh(PrimitiveType::Quad, {0, 0, 2}, glass);
+    MakeMesh(PrimitiveType::Cube, {0, 0, 10}, Unlit({1, 0, 0}));
+    Frames(1);
+    std::vector<std::string> order;
+    for (auto& d : dev.Draws()) order.push_back(dev.ShaderName(d.shader) + (d.mesh ? "" : " transient"));
+    // "unlit" is the standard shader's text, so it draws with the standard program.
+    ASSERT_EQ(order, (std::vector<std::string>{"standard", "sky transient", "standard"}));
+    const auto& sky = dev.Draws()[1];
+    // Depth-tested at the far plane: it fills only what the opaque draws left uncovered.
+    EXPECT_TRUE(sky.state.depthTest);
+    EXPECT_FALSE(sky.state.depthWrite);
+    EXPECT_EQ(dev.Draws()[2].state.blend, BlendMode::Alpha);
+}
+
+TEST_F(RendererTest, OnlyCutoutMaterialsOfTheBuiltInShaderTakeTheAlphaTestedVariant) {
+    struct Case {
+        const char* shader;
+        BlendMode blend;
+        const char* drawnWith;
+    };
+    const Case cases[] = {
+        {"standard", BlendMode::Opaque, "standard"},
+        {"standard", BlendMode::Cutout, "standard-cutout"},
+        {"unlit", BlendMode::Cutout, "standard-cutout"},
+        {"unlit", BlendMode::Alpha, "standard"},  // the same text, so the same program
+    };
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    auto& mr = MakeMesh(PrimitiveType::Cube, {0, 0, 0}, nullptr);
+    for (const Case& c : cases) {
+        auto m = Material::Create(Shader::Find(c.shader));
+        m->blend = c.blend;
+        mr.m_materials = {m};
+        Frames(1);
+        auto draws = MeshDraws(dev);
+        ASSERT_EQ(draws.size(), 1u) << c.shader;
+        EXPECT_EQ(dev.ShaderName(draws[0].shader), c.drawnWith) << c.shader << " " << int(c.blend);
+    }
+}
+
+TEST_F(RendererTest, BuiltInShadersAreCompiledBeforeTheFirstFrame) {
+    auto& dev = UseRecording();
+    const size_t compiled = dev.ShadersCreated().size();
+    // One program per distinct text: "unlit" shares "standard"'s, "blit" shares "ui"'s.
+    std::vector<std::string> created = dev.ShadersCreated();
+    std::sort(created.begin(), created.end());
+    EXPECT_EQ(created, (std::vector<std::string>{"shadow", "sky", "standard", "standard-cutout", "ui"}));
+    MakeCamera({0, 0, -10}).m_clearFlags = CameraClearFlags::Skybox;
+    RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Material::Create());
+    auto cutout = Unlit({1, 1, 1});
+    cutout->blend = BlendMode::Cutout;
+    MakeMesh(PrimitiveType::Sphere, {2, 0, 0}, cutout);
+    Light& light = GameObject::Create("Sun").AddComponent<Light>();
+    light.m_shadows = LightShadows::Soft;
+    DrawList2D overlay;
+    overlay.AddRect({0, 0, 10, 10}, Color::White());
+    renderer->SubmitOverlay(std::move(overlay));
+    Frames(2);
+    EXPECT_EQ(dev.ShadersCreated().size(), compiled) << "no compile waits for a first draw";
+}
+
+TEST_F(RendererTest, EveryFrameWithoutAWindowEndsWithAFlush) {
+    // Nothing else hands an offscreen frame to the driver; without it queued work piles up frame after frame.
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    Frames(3);
+    EXPECT_EQ(dev.Flushes(), 3);
+}
+
+TEST_F(RendererTest, RenderListsBelongToTheirSceneAndGoWithIt) {
+    auto& dev = UseRecording();
+    runtime.Scenes().RegisterSceneBuilder("next", [](Scene&) {});
+    Camera& cam = MakeCamera({0, 0, -10});
+    runtime.Scenes().DontDestroyOnLoad(cam.GetGameObject());
+    MeshRenderer& kept = MakeMesh(PrimitiveType::Cube, {-1, 0, 0}, Unlit({1, 0, 0}), "Kept");
+    MakeMesh(PrimitiveType::Cube, {1, 0, 0}, Unlit({0, 1, 0}), "Left behind");
+    Light& light = GameObject::Create("Sun").AddComponent<Light>();
+    light.m_shadows = LightShadows::None;
+    Frames(1);
+    Scene& first = runtime.ActiveScene();
+    ASSERT_NE(RenderScene::Of(&first), nullptr);
+    EXPECT_EQ(RenderScene::Of(&first)->Renderers().size(), 2u);
+    EXPECT_EQ(RenderScene::Of(&first)->Lights(), std::vector<Light*>{&light});
+    EXPECT_EQ(Light::Main(), &light);
+    EXPECT_EQ(Camera::Main(), &cam);
+
+    // Moved before the scene changes: it stays listed where it was until that scene unloads, then moves.
+    runtime.Scenes().DontDestroyOnLoad(kept.GetGameObject());
+    Frames(1);
+    EXPECT_EQ(MeshDraws(dev).size(), 2u);
+    ASSERT_TRUE(runtime.Scenes().LoadScene("next"));
+    Frames(2);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 1u) << "only the moved cube is left";
+    EXPECT_EQ(DrawPosition(draws[0]).x, -1);
+    EXPECT_EQ(RenderScene::Of(&runtime.Scenes().PersistentScene())->Renderers(),
+              std::vector<RenderComponent*>{&kept});
+    EXPECT_TRUE(RenderScene::Of(&runtime.ActiveScene())->Renderers().empty());
+    EXPECT_EQ(RenderScene::Of(&runtime.Scenes().PersistentScene())->Cameras(), std::vector<Camera*>{&cam});
+    EXPECT_EQ(Light::Main(), nullptr) << "the light went with its scene";
+    EXPECT_EQ(Camera::Main(), &cam);
+
+    kept.SetEnabled(false);
+    Frames(1);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    EXPECT_TRUE(RenderScene::Of(&runtime.Scenes().PersistentScene())->Renderers().empty());
+}
+
+TEST_F(RendererTest, AnActivatedSceneIsUploadedBeforeItsFirstFrameCulledObjectsToo) {
+    auto& dev = UseRecording();
+    runtime.Scenes().RegisterSceneBuilder("level", [&](Scene& scene) {
+        auto& camGo = GameObject::Create("Camera", &scene);
+        camGo.AddComponent<Camera>();
+        auto& behind = GameObject::Create("Behind the camera", &scene);
+        behind.GetTransform().SetPosition({0, 0, -20});
+        auto& mr = behind.AddComponent<MeshRenderer>();
+        mr.m_mesh = SharedPrimitive(PrimitiveType::Torus);
+        mr.m_materials = {Unlit({1, 1, 1})};
+    });
+    Frames(1);
+    const int uploads = dev.MeshUploads();
+    ASSERT_TRUE(runtime.Scenes().LoadScene("level"));
+    Frames(1);  // the scene becomes active at the end of this frame
+    EXPECT_EQ(dev.MeshUploads(), uploads + 1) << "uploaded while the scene was activated";
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 1);
+    EXPECT_EQ(dev.MeshUploads(), uploads + 1) << "its first frame has nothing left to upload";
+}
+
 TEST_F(RendererTest, ScreenshotWithoutAGpuFails) {
     UseRecording();
     Frames(1);
@@ -274,6 +414,34 @@ TEST(DrawList2DTest, MergesAndSplitsCommandsAndClips) {
     const uint32_t bad[3] = {0, 1, 9};
     list.AddTriangles(verts, bad, nullptr);
     EXPECT_EQ(list.Indices().size(), 24u) << "out-of-range indices are refused";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordingDeviceTest, StaleAndDoubleFreedHandlesAreRefused) {
+    RecordingDevice dev;
+    MeshHandle a = dev.CreateMesh();
+    dev.DestroyMesh(a);
+    dev.DestroyMesh(a);
+    EXPECT_EQ(dev.LiveMeshes(), 0) << "a second destroy changes nothing";
+    MeshHandle b = dev.CreateMesh();
+    EXPECT_EQ(b.index, a.index) << "the slot is reused";
+    EXPECT_NE(b, a);
+    dev.DestroyMesh(a);
+    EXPECT_EQ(dev.LiveMeshes(), 1) << "a stale handle does not free its slot's new owner";
+
+    TextureHandle t = dev.CreateTexture({}, nullptr);
+    dev.DestroyTexture(t);
+    dev.DestroyTexture(t);
+    EXPECT_EQ(dev.LiveTextures(), 0);
+
+    ShaderHandle s = dev.CreateShader("first", "", nullptr);
+    EXPECT_EQ(dev.ShaderName(s), "first");
+    dev.DestroyShader(s);
+    EXPECT_EQ(dev.ShaderName(s), "");
+    EXPECT_EQ(dev.ShaderName(dev.CreateShader("second", "", nullptr)), "second");
 }
 
 }  // namespace
