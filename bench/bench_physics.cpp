@@ -45,12 +45,13 @@ void ClearScene(Scene& scene) {
     scene.Clear();
 }
 
-// One iteration is one physics step of the whole scene (hooks, sync, simulation, write-back, contacts).
-// 300 steps (6 s) cover the fall, the landing and the pile settling; the mean is the figure to watch.
-void BM_PhysicsPile1000(benchmark::State& state) {
+// Steps a scene built by `build`, rebuilding it every 300 steps (6 s: the fall, the landing and the
+// settling) outside the timing. One iteration is one step; returns the world's figures at the last rebuild.
+template <class Build>
+PhysicsWorldStats StepCycles(benchmark::State& state, Build build, int64_t bodies) {
     Runtime runtime(RuntimeOptions{kStep, nullptr});
     Scene& scene = runtime.ActiveScene();
-    BuildPile(scene);
+    build(scene);
     const int64_t cycle = 300;
     int64_t done = 0;
     PhysicsWorldStats end;
@@ -60,14 +61,21 @@ void BM_PhysicsPile1000(benchmark::State& state) {
             end = PhysicsWorld::Of(&scene)->Stats();
             state.PauseTiming();
             ClearScene(scene);
-            BuildPile(scene);
+            build(scene);
             state.ResumeTiming();
         }
     }
+    state.SetItemsProcessed(state.iterations() * bodies);
+    state.SetLabel("items = body steps");
+    return end;
+}
+
+// One iteration is one physics step of the whole scene (hooks, sync, simulation, write-back, contacts).
+// 300 steps (6 s) cover the fall, the landing and the pile settling; the mean is the figure to watch.
+void BM_PhysicsPile1000(benchmark::State& state) {
+    PhysicsWorldStats end = StepCycles(state, BuildPile, 1000);
     state.counters["active_at_end"] = end.activeBodies;
     state.counters["pairs_at_end"] = end.touchingPairs;
-    state.SetItemsProcessed(state.iterations() * 1000);
-    state.SetLabel("items = body steps");
 }
 BENCHMARK(BM_PhysicsPile1000)->Unit(benchmark::kMillisecond)->Iterations(300);
 
@@ -269,26 +277,9 @@ void BuildRagdolls(Scene& scene) {
 // One iteration is one physics step of 40 ragdolls (440 bodies, 400 joints) falling onto a ground and
 // folding up on it; 300 steps (6 s) cover the fall and the settling, then the scene is built again.
 void BM_PhysicsRagdolls40(benchmark::State& state) {
-    Runtime runtime(RuntimeOptions{kStep, nullptr});
-    Scene& scene = runtime.ActiveScene();
-    BuildRagdolls(scene);
-    const int64_t cycle = 300;
-    int64_t done = 0;
-    PhysicsWorldStats end;
-    for (auto _ : state) {
-        scene.RunPhysicsStep(kStep);
-        if (++done % cycle == 0) {
-            end = PhysicsWorld::Of(&scene)->Stats();
-            state.PauseTiming();
-            ClearScene(scene);
-            BuildRagdolls(scene);
-            state.ResumeTiming();
-        }
-    }
+    PhysicsWorldStats end = StepCycles(state, BuildRagdolls, 440);
     state.counters["joints"] = end.joints;
     state.counters["active_at_end"] = end.activeBodies;
-    state.SetItemsProcessed(state.iterations() * 440);
-    state.SetLabel("items = body steps");
 }
 BENCHMARK(BM_PhysicsRagdolls40)->Unit(benchmark::kMillisecond)->Iterations(300);
 
