@@ -93,11 +93,21 @@ TEST_F(UIWindowAnimatorTest, FinalActionsAfterTheLastStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
-        UIWindowAnimator& a = MakeAnimated(OpenClose());
-        a.PlayAnimation(1, c.action);
+        UIWindowAnimator& animator = MakeAnimated(OpenClose());
+        engine::Ref<UIWindowAnimator> ref(animator);
+        animator.PlayAnimation(1, c.action);
         Frames(7);  // 0.1 s: the frame that reaches t = 1 runs the action
+        if (c.destroyed) {
+            // Whether the end of that frame has freed it yet depends on float rounding at t = 1.
+            EXPECT_TRUE(!ref || ref->GetGameObject().IsDestroyRequested());
+            Frames(1);
+            EXPECT_FALSE(ref) << "a destroyed window is gone after the end of the frame";
+            continue;
+        }
+        ASSERT_TRUE(ref);
+        UIWindowAnimator& a = *ref;
         EXPECT_EQ(a.GetGameObject().ActiveSelf(), c.active);
-        EXPECT_EQ(a.GetGameObject().IsDestroyRequested(), c.destroyed);
+        EXPECT_FALSE(a.GetGameObject().IsDestroyRequested());
         EXPECT_EQ(a.IsPlayingAnimation(), c.playingAgain);
         if (c.playingAgain) {
             EXPECT_EQ(a.AnimationIndex(), 0) << "loop restarts the auto-start animation";
