@@ -33,7 +33,10 @@ class CuttableRopeTest : public test::PhysicsTest {
         GameObject& cut = GameObject::Create("Rope Cut");
         cut.GetTransform().SetParent(&ropeObject.GetTransform(), true);
         cut.AddComponent<game::CuttableRope>();
+        // As the sword's blade is: a kinematic trigger.
         blade = &StaticBox("Blade", {5, 9, 0}, {0.6f, 0.05f, 0.6f});
+        blade->GetComponent<BoxCollider>()->m_isTrigger = true;
+        blade->AddComponent<Rigidbody>().SetKinematic(true);
         Steps(5);
     }
     /// Moves the blade through the rope's middle and back out.
