@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Text.h"
 #include "kit/locale/LocalizationSystem.h"
 #include "kit/locale/TextLocalizationSettings.h"
 
@@ -213,6 +214,10 @@ TEST(LocalizationContent, ShippedTablesMatchAndAreClean) {
     for (const auto& s : german->localizedStrings)
         umlaut = umlaut || s.value.find("ü") != std::string::npos || s.value.find("ä") != std::string::npos;
     EXPECT_TRUE(umlaut);
+    // Malformed UTF-8 would be drawn as replacement characters.
+    for (const auto* table : {english.get(), german.get()})
+        for (const auto& s : table->localizedStrings)
+            for (uint32_t cp : DecodeUtf8(s.value)) EXPECT_NE(cp, 0xFFFDu) << s.key;
     auto settings = Assets::Load<kit::TextLocalizationSettings>("strings/text_localization_settings");
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->Localization().size(), 2u);
