@@ -47,6 +47,8 @@ void SpriteAnimator::PlayAnimation() {
     // A stopped run may still be waiting for its next step; it would end there, but it goes now so that the
     // new run is the only one.
     StopRoutine(m_run);
+    // Sprites given after creation had no pace yet.
+    if (m_frameDeltaTime <= 0.0f) m_frameDeltaTime = m_animationDuration / static_cast<float>(NumFrames());
     m_isAnimationRunning = true;
     m_run = StartRoutine(Run());
 }

@@ -143,8 +143,9 @@ TEST_F(MeshEffectsTest, AClickExplodesOnlyExplodableObjects) {
     Press(plainAt, true);
     EXPECT_FALSE(plain.IsDestroyRequested());
     EXPECT_EQ(scene().Find("piece_0"), nullptr);
+    Ref<GameObject> crateRef(crate);
     Press(crateAt, true);
-    EXPECT_TRUE(crate.IsDestroyRequested());
+    EXPECT_FALSE(crateRef);  // gone at the end of the click's frame
     EXPECT_NE(scene().Find("piece_11"), nullptr);
 }
 

@@ -212,6 +212,19 @@ TEST_F(SpriteAnimatorTest, NoSpritesIsRefusedWithALogLine) {
     EXPECT_TRUE(rec.entries.empty());
 }
 
+TEST_F(SpriteAnimatorTest, SpritesGivenAfterCreationPlayAtTheirPace) {
+    auto& a = Make(0, 1.0f);
+    for (const char* name : {"a", "b"}) {
+        auto s = std::make_shared<Sprite>();
+        s->name = name;
+        a.m_sprites.push_back(s);
+    }
+    a.PlayAnimation();
+    Seconds(1.0f);
+    EXPECT_EQ(rec.Names(), (std::vector<std::string>{"start", "a", "b", "end"}));
+    EXPECT_NEAR(rec.entries.back().time - rec.entries.front().time, 0.5f, kittest::kFrame * 1.01f);
+}
+
 TEST_F(SpriteAnimatorTest, ANonPositivePaceIsRefused) {
     for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
         LogCapture log;
