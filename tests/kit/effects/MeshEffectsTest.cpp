@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
+#include "engine/content/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -326,6 +328,25 @@ TEST_F(MeshEffectsTest, ColourPulseRunsThereAndBackAndRestartsOnASecondTrigger) 
     Frames(3);
     EXPECT_LT(target.m_color.r, before);
     EXPECT_LT(target.m_color.r, 0.15f);
+}
+
+TEST_F(MeshEffectsTest, TriggerFiresTheNamedAnimatorTriggerWithOrWithoutAPulse) {
+    auto roots = Assets::Roots();
+    Assets::SetRoots({std::string(SLICEWAY_TEST_FIXTURES) + "/kit/effects/fixtures"});
+    Assets::ClearCache();
+    GameObject& go = GameObject::Create("Bumper");
+    auto& animator = go.AddComponent<Animator>();
+    animator.m_controller.Set("anim/bump");
+    auto& bump = go.AddComponent<kit::MeshAnimTriggerComponent>();
+    bump.m_animator.Reset(&animator);
+    Frames(2);
+    ASSERT_EQ(go.GetTransform().LocalScale().x, 1.0f);
+    bump.TriggerAnimation();
+    Frames(3);
+    EXPECT_EQ(animator.GetCurrentAnimatorStateInfo(0).nameHash, Animator::StringToHash("Bump"));
+    EXPECT_EQ(bump.ColorTimer().State(), kit::TimerState::Disabled);  // no pulse asked for
+    Assets::SetRoots(roots);
+    Assets::ClearCache();
 }
 
 }  // namespace
