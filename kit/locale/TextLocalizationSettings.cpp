@@ -1,0 +1,7 @@
+#include "kit/locale/TextLocalizationSettings.h"
+
+namespace kit {
+
+ENGINE_REGISTER_RECORD(kit::TextLocalizationSettings);
+
+}  // namespace kit
