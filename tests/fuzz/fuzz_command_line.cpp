@@ -1,5 +1,4 @@
 // The command line: the input is split at NUL bytes into arguments after the program name.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,18 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (size > 0) args.push_back(current);
-    // --help prints the usage and ends the process by design, which the fuzzer would count as a failure.
-    for (auto& a : args)
-        if (a == "--help" || a == "-h") return 0;
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    // The parser is pure (no output, no exit), so every argument list goes straight in, --help included.
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    // A bad line is reported on stderr with the usage; keep that out of the fuzzer's output.
-    FILE* saved = stderr;
-    static FILE* devnull = std::fopen("/dev/null", "w");
-    if (devnull) stderr = devnull;
-    auto options = app::ParseCommandLine(static_cast<int>(args.size()), argv.data());
-    stderr = saved;
-    if (options) (void)(options->contentDir.size() + options->width * options->height);
+    auto parsed = app::ParseCommandLine(static_cast<int>(args.size()), argv.data());
+    if (parsed.action == app::ParsedCommandLine::Action::Run)
+        (void)(parsed.options.contentDir.size() + parsed.options.width * parsed.options.height);
     return 0;
 }

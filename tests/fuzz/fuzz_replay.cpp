@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto events = app::ParseInputScript(std::string(fuzz::Text(data, size)), error);
     // What was read must print back as the script format (the recorder writes it so).
     if (events)
-        for (auto& e : *events) (void)app::FormatInputEvent(e);
+        for (auto& e : events->events) (void)app::FormatInputEvent(e);
     return 0;
 }

@@ -1,39 +1,17 @@
-// The save record: any bytes as the save file, read the way the save manager reads it (the file as a JSON
-// object, then its fields into the record).
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+// The save record: any bytes as the save file's text, read the way the save manager reads it, and a record
+// that loads must write back into one that loads again.
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/content/LoadContext.h"
-#include "game/save/SaveData.h"
-#include "kit/save/SaveDataFunctions.h"
+#include "game/save/SaveRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    struct TempFile {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("sliceway_fuzz_save_" + std::to_string(::getpid()) + ".dat");
-        ~TempFile() {
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
-    };
-    static const TempFile temp = [] {
-        fuzz::Quiet();
-        return TempFile{};
-    }();
-    const std::filesystem::path& file = temp.path;
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    auto loaded = kit::SaveDataFunctions::Load(file);
-    if (loaded.status != kit::SaveDataFunctions::LoadStatus::Ok) return 0;
-    game::SaveData record;
-    engine::LoadContext ctx(file.string());
-    engine::FieldCodec<game::SaveData>::Info().ReadFields(&record, loaded.json, ctx);
-    (void)record.HasReceivedLinkReward(0);
+    static const bool quiet = (fuzz::Quiet(), true);
+    (void)quiet;
+    game::SaveParseResult parsed = game::ParseSaveRecord(fuzz::Text(data, size));
+    if (!parsed.ok) return 0;
+    std::string written = game::WriteSaveRecord(parsed.record).dump();
+    game::SaveParseResult again = game::ParseSaveRecord(written);
+    if (!again.ok) __builtin_trap();  // a save must never write what it cannot read back
     return 0;
 }
