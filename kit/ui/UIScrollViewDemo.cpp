@@ -11,7 +11,8 @@ namespace kit {
 ENGINE_REGISTER_COMPONENT(kit::UIScrollViewDemo);
 
 void UIScrollViewDemo::OnStart() {
-    auto* view = GetComponent<UIScrollView>();
+    UIScrollView* view =
+        m_scrollView ? m_scrollView.Get() : GetGameObject().GetComponentInChildren<UIScrollView>();
     if (!view) return;
     for (int i = 0; i < m_count; ++i) {
         engine::GameObject* card = view->AddElement();

@@ -342,3 +342,27 @@ TEST_F(ScrollViewTest, PageDotsFollowTheElementsAndTheCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, TheSkinCarouselTemplateCentresItsFirstCardAndShowsItsDots) {
+    engine::Input::SetScreenSize({1080, 1920});
+    auto tmpl = engine::Assets::Load<engine::Template>("ui/scroll/skin_carousel");
+    ASSERT_TRUE(tmpl);
+    engine::GameObject& carousel = engine::Instantiate(*tmpl, &m_canvas->GetTransform());
+    auto* view = carousel.GetComponentInChildren<kit::UIScrollView>();
+    auto* dots = carousel.GetComponentInChildren<kit::UIScrollViewPageDots>();
+    ASSERT_TRUE(view && dots);
+    EXPECT_EQ(dots->m_scrollView.Get(), view);
+    for (int i = 0; i < 4; ++i) view->AddElement();
+    Frames(2);
+    EXPECT_EQ(dots->NumDots(), 4);
+    // Card 0 sits on the view's pivot, at full size.
+    engine::Vec3 viewCentre = view->GetTransform().Position();
+    engine::Vec3 cardCentre = view->GetElement(0)->GetTransform().Position();
+    EXPECT_NEAR(cardCentre.x, viewCentre.x, 0.5f);
+    EXPECT_NEAR(cardCentre.y, viewCentre.y, 0.5f);
+    EXPECT_NEAR(view->GetElement(0)->GetTransform().LocalScale().x, view->m_elementScaleMax, 1e-4f);
+}
+
+}  // namespace
