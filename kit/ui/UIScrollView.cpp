@@ -220,7 +220,7 @@ void UIScrollView::ClampToBounds(engine::Vec2& p, bool& clampedX, bool& clampedY
 engine::Vec2 UIScrollView::NormalizedInvertedContentPosition() const {
     engine::Vec2 p = ContentPosition();
     engine::Vec2 s = ContentSize();
-    return {s.x != 0 ? -p.x / s.x : 0.0f, s.y != 0 ? -p.y / s.y : 0.0f};
+    return {s.x != 0 ? -p.x / s.x : 0.0f, s.y != 0 ? p.y / s.y : 0.0f};
 }
 
 int UIScrollView::ElementIndexHorizontalCenter() const {

@@ -83,6 +83,7 @@ class UIScrollView : public engine::Component,
     /// Writes the content position within the bounds; an axis that hits a bound loses its velocity.
     void SetContentPosition(engine::Vec2 position);
     engine::Vec2 ContentSize() const;
+    /// How far the content has scrolled, as fractions of its size: (-x / width, y / height), both >= 0.
     engine::Vec2 NormalizedInvertedContentPosition() const;
     engine::Vec2 ScrollVelocity() const { return m_scrollVelocity; }
     engine::Vec2 Pitch() const { return m_calculatedOffsetBetween; }

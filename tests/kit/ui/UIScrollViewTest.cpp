@@ -128,9 +128,11 @@ TEST_F(ScrollViewTest, ContentStaysWithinTheViewAndHittingABoundStopsThatAxis) {
         view.SetContentPosition(c.asked);
         EXPECT_EQ(view.ContentPosition(), c.expected) << c.asked.x << ", " << c.asked.y;
     }
-    auto& row = MakeView("", 3);  // content 1200 wide
+    EXPECT_NEAR(view.NormalizedInvertedContentPosition().y, 300 / view.ContentSize().y, 1e-6f);
+    auto& row = MakeView("", 3);  // content 900 wide
     row.SetContentPosition({-5000, 0});
     EXPECT_EQ(row.ContentPosition().x, 600 - row.ContentSize().x);
+    EXPECT_NEAR(row.NormalizedInvertedContentPosition().x, 300.0f / 900.0f, 1e-6f);
 }
 
 TEST_F(ScrollViewTest, SlowContentSnapsToTheNearestElementAndFastContentCoastsFirst) {
