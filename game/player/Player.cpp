@@ -163,7 +163,8 @@ void Player::Die() {
     IsAlive = false;
     // A push-back still running would carry the body back along the path after death.
     m_moveBackTimer.Stop();
-    m_speedOnDeath = std::max(0.0f, GetSpeed());
+    // Pushed back at death, it would have resumed at its default speed: revive it at that, not backwards.
+    m_speedOnDeath = GetSpeed() < 0 ? GetDefaultSpeed() : GetSpeed();
     if (auto* move = m_splineMovement.Get()) move->m_speed = 0;
     if (engine::Animator* a = m_animator.Get()) a->SetBool("alive", false);
     PlaySound("player_death");
