@@ -53,6 +53,8 @@ TEST(LevelContent, EveryLevelIsARideOfFortyToNinetySeconds) {
                 std::max(maxTurn, glm::degrees(std::acos(glm::clamp(glm::dot(flat, startDir), -1.0f, 1.0f))));
         }
         EXPECT_GT(maxY - minY, 1.5f) << id;
+        // The ground is at 0: a path that dips below it drags the rider's body through the ground.
+        EXPECT_GT(minY, -0.01f) << id;
         EXPECT_GT(maxTurn, 20.0f) << id;
 
         EXPECT_NE(level->GetComponentInChildren<PlayerSpeedTrigger>(), nullptr) << id;
