@@ -133,7 +133,13 @@ bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
         j["cuts"] = stats.cuts;
         j["kills"] = stats.kills;
         j["levels"] = engine::Json::array();
-        for (auto& l : stats.levels) j["levels"].push_back({{"index", l.index}, {"result", l.result}});
+        for (auto& l : stats.levels)
+            j["levels"].push_back({{"index", l.index},
+                                   {"result", l.result},
+                                   {"reason", l.reason},
+                                   {"frames", l.frames},
+                                   {"progress", l.progress},
+                                   {"time_scale_min", l.timeScaleMin}});
         if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n")) {
             engine::LogError("No summary written to {0}", o.summary);
             ok = false;

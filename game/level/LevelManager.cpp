@@ -1,14 +1,26 @@
 #include "game/level/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/level/CameraTarget.h"
+#include "game/player/Player.h"
+#include "game/slicing/SlicingConfig.h"
 #include "game/stats/RunStats.h"
+#include "game/time/NoSlowMotionZone.h"
+#include "game/time/SlowMotionEnabler.h"
+#include "game/time/SlowMotionTrigger.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
+#include "kit/spline/Spline3DMovement.h"
+#include "kit/time/TimeScaleManager.h"
 
 namespace game {
 
@@ -47,6 +59,11 @@ void LevelManager::Reflect(engine::TypeBuilder<LevelManager>& t) {
 
 void LevelManager::OnCreate() {
     s_instance.Reset(this);
+    m_player.Reset(GetGameObject().GetComponentInChildren<Player>(true));
+    std::vector<SlowMotionTrigger*> triggers;
+    GetGameObject().GetComponentsInChildren(triggers, true);
+    m_slowMoTriggers.clear();
+    for (SlowMotionTrigger* t : triggers) m_slowMoTriggers.emplace_back(*t);
 }
 
 void LevelManager::OnStart() {
@@ -56,6 +73,8 @@ void LevelManager::OnStart() {
         gm->SaveData().Data().m_equippedWeaponType = WeaponType::Sword;
     // Bosses arrive with the enemies; until then no level has one.
     m_hasBoss = false;
+    m_startFrame = engine::Time::FrameCount();
+    m_timeScaleMin = engine::Time::TimeScale();
     ChangeState(LevelState::WaitingToStart);
     const GameManagerData& data = GameManager::Data();
     bool premium = GameManager::Instance() && GameManager::Instance()->IsInPremiumLevel();
@@ -70,11 +89,20 @@ void LevelManager::OnDestroy() {
 void LevelManager::ChangeState(LevelState newState) {
     if (newState == m_state) return;
     m_stateTimer.Stop();
+    Player* player = m_player.Get();
     switch (newState) {
+        case LevelState::WaitingToStart:
+            if (player) player->SetGameplayEnabled(false);
+            break;
         case LevelState::UserInput:
             OnGameplayStart().Emit();
+            if (player) {
+                player->SetGameplayEnabled(true);
+                if (m_tapToStart) player->SetToDefaultSpeedOrGreater();
+            }
             break;
         case LevelState::Lost:
+            m_resultReason = "health";
             m_stateTimer.Start(m_lostDuration);
             PlaySound("lost");
             break;
@@ -98,6 +126,7 @@ void LevelManager::Lose() {
 
 bool LevelManager::SkipLevel() {
     if (m_state != LevelState::WaitingToStart && m_state != LevelState::UserInput) return false;
+    m_resultReason = "skipped";
     ChangeState(LevelState::Win);
     return true;
 }
@@ -114,6 +143,7 @@ void LevelManager::RevivePlayer() {
     };
     walk(GetGameObject());
     for (auto* o : obstacles) engine::Destroy(*o);
+    if (Player* player = m_player.Get()) player->Revive();
 }
 
 void LevelManager::OnEnemyDied(float slowMotionDuration, int32_t slowMotionType, bool cameraFovZoom) {
@@ -130,9 +160,47 @@ bool LevelManager::CameraFovZoomEnabled() const {
     return true;
 }
 
+bool LevelManager::IsPlayerInAnySlowMotionTrigger(int32_t& slowMotionIndex) const {
+    return SlowMotionTrigger::FirstHoldingPlayer(m_slowMoTriggers, slowMotionIndex);
+}
+
+bool LevelManager::IsAnySlowMotionEnablerInPlayerRange(int32_t& slowMotionIndex) const {
+    const Player* player = m_player.Get();
+    const engine::Camera* camera = engine::Camera::Main();
+    if (!player || !camera) return false;
+    return SlowMotionEnabler::FirstInPlayerRange(GetGameObject(), player->GetTransform().Position(),
+                                                 &camera->GetTransform(), SlicingData(), slowMotionIndex);
+}
+
+bool LevelManager::IsPlayerInNoSlowMotionZone() const {
+    return NoSlowMotionZone::AnyHoldsPlayer(GetGameObject());
+}
+
+CameraTarget* LevelManager::GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const {
+    std::vector<CameraTarget*> targets;
+    GetGameObject().GetComponentsInChildren(targets);
+    engine::Vec3 ahead = engine::SafeNormalize(fallbackDir);
+    CameraTarget* best = nullptr;
+    float bestD2 = 0;
+    for (CameraTarget* t : targets) {
+        if (!t->Enabled()) continue;
+        engine::Vec3 to = t->GetTransform().Position() - position;
+        float d2 = glm::dot(to, to);
+        if (glm::dot(engine::SafeNormalize(to), ahead) <= 0) continue;
+        bool unlimited = t->m_maxRange * t->m_maxRange < std::numeric_limits<float>::denorm_min();
+        if (!unlimited && d2 >= t->m_maxRange * t->m_maxRange) continue;
+        if (!best || d2 < bestD2) {
+            best = t;
+            bestD2 = d2;
+        }
+    }
+    return best;
+}
+
 bool LevelManager::SlowMotionWanted(int32_t& index) const {
     index = -1;
-    bool wanted = false;
+    bool wanted = IsPlayerInAnySlowMotionTrigger(index);
+    if (!wanted) wanted = IsAnySlowMotionEnablerInPlayerRange(index);
     if (engine::Time::UnscaledTime() - m_timeLastEnemyDeath < m_lastEnemySlowMotionDuration) {
         wanted = true;
         index = m_lastEnemySlowMotionType;
@@ -142,7 +210,15 @@ bool LevelManager::SlowMotionWanted(int32_t& index) const {
 
 void LevelManager::QueueResult(bool won) {
     int index = GameManager::Instance() ? GameManager::Instance()->SceneContents().CurrentSceneIndex() : 0;
-    RunStats::Get().levels.push_back({index, won ? "won" : "lost"});
+    LevelRecord record;
+    record.index = index;
+    record.result = won ? "won" : "lost";
+    record.reason = m_resultReason;
+    record.frames = engine::Time::FrameCount() - m_startFrame;
+    if (const Player* player = m_player.Get())
+        if (const auto* move = player->m_splineMovement.Get()) record.progress = move->m_progress;
+    record.timeScaleMin = m_timeScaleMin;
+    RunStats::Get().levels.push_back(std::move(record));
     if (won) {
         auto e = std::make_unique<kit::Event_LevelCompleted>();
         e->levelIndex = index;
@@ -156,6 +232,16 @@ void LevelManager::QueueResult(bool won) {
 
 void LevelManager::OnUpdate() {
     m_stateTimer.UpdateUnscaled();
+    m_timeScaleMin = std::min(m_timeScaleMin, engine::Time::TimeScale());
+
+    int32_t slowMotionIndex = -1;
+    bool on = SlowMotionWanted(slowMotionIndex);
+    const Player* player = m_player.Get();
+    if (player && player->GetSpeed() < 0) on = false;
+    if (on && IsPlayerInNoSlowMotionZone()) on = false;
+    // The arbiter holds the last request; with no kind asked for, the first curve stands in.
+    kit::TimeScaleManager::SetSlowMotionEnabled(on, on ? slowMotionIndex : 0);
+
     switch (m_state) {
         case LevelState::Win:
             if (m_stateTimer.Elapsed()) {
@@ -170,7 +256,15 @@ void LevelManager::OnUpdate() {
             }
             break;
         case LevelState::UserInput:
-            if (m_winKillCount > 0 && m_killCount >= m_winKillCount) ChangeState(LevelState::Win);
+            if (player && player->HasReachedEnd() && m_winKillCount == 0) {
+                m_resultReason = "path_end";
+                ChangeState(LevelState::Win);
+            }
+            if (m_winKillCount > 0 && m_killCount >= m_winKillCount) {
+                m_resultReason = "kill_target";
+                ChangeState(LevelState::Win);
+            }
+            // Bosses arrive with the enemies; m_hasBoss stays false until then.
             break;
         default:
             break;

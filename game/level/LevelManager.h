@@ -1,9 +1,11 @@
 #pragma once
 // Runs one level from its creation to its result: waiting, play, then a win or a loss, reported on the bus.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/Signal.h"
+#include "engine/math/Math.h"
 #include "game/config/GameManagerData.h"
 #include "kit/content/SceneContentRoot.h"
 #include "kit/time/Timer.h"
@@ -13,6 +15,10 @@ namespace game {
 enum class LevelState : int32_t { Invalid = 0, WaitingToStart = 1, UserInput = 2, Lost = 3, Win = 4 };
 enum class ELevelDifficulty : int32_t { Easy = 0, Normal = 1, Hard = 2 };
 enum class ELevelIcon : int32_t { Normal = -1, Bonus = 0, Boss = 1 };
+
+class CameraTarget;
+class Player;
+class SlowMotionTrigger;
 
 class LevelManager : public kit::SceneContentRoot {
   public:
@@ -41,6 +47,13 @@ class LevelManager : public kit::SceneContentRoot {
     float m_lastEnemySlowMotionDuration = 0;
     int32_t m_lastEnemySlowMotionType = 0;
     bool m_cameraFovZoomEnabledLastEnemyDeath = false;
+    engine::Ref<Player> m_player;
+    std::vector<engine::Ref<SlowMotionTrigger>> m_slowMoTriggers;
+    /// Why the level ended (see LevelRecord::reason); empty while it runs.
+    std::string m_resultReason;
+    /// The lowest time scale seen since the first frame, and the frame it started on.
+    float m_timeScaleMin = 1;
+    int64_t m_startFrame = 0;
 
     void ChangeState(LevelState newState);
     void StartGameplay();
@@ -51,8 +64,15 @@ class LevelManager : public kit::SceneContentRoot {
     /// A kill: counts it and asks for the enemy's slow motion for its duration.
     void OnEnemyDied(float slowMotionDuration, int32_t slowMotionType, bool cameraFovZoom);
     bool CameraFovZoomEnabled() const;
-    /// Whether slow motion is wanted this frame and of which kind (the time-scale arbiter reads it).
+    /// Whether slow motion is wanted this frame and of which kind: a trigger holding the player, else an
+    /// enabler near it, overridden by a recent kill. It does not apply the no-slow-motion rules.
     bool SlowMotionWanted(int32_t& index) const;
+    bool IsPlayerInAnySlowMotionTrigger(int32_t& slowMotionIndex) const;
+    bool IsAnySlowMotionEnablerInPlayerRange(int32_t& slowMotionIndex) const;
+    bool IsPlayerInNoSlowMotionZone() const;
+    /// The nearest enabled camera target ahead of `position` (positive dot with `fallbackDir`) within its
+    /// range; ties keep the earlier one in tree order. Walks the level's tree: call it once a frame at most.
+    CameraTarget* GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const;
 
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 

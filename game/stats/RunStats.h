@@ -9,6 +9,11 @@ namespace game {
 struct LevelRecord {
     int index = 0;
     std::string result;  // "won" or "lost"
+    /// Why: "path_end", "kill_target", "bosses", "skipped" for a win; "health" for a loss.
+    std::string reason;
+    int64_t frames = 0;      ///< frames from the level's first frame to its result
+    float progress = 0;      ///< the player's share of the path ridden, 0 without a player
+    float timeScaleMin = 1;  ///< the lowest time scale seen while the level ran
 };
 
 struct RunStats {

@@ -1,5 +1,7 @@
 #include "game/time/NoSlowMotionZone.h"
 
+#include <vector>
+
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 
@@ -15,7 +17,11 @@ engine::GameObject* NoSlowMotionZone::PlayerOf(engine::Collider& collider) {
 }
 
 bool NoSlowMotionZone::AnyHoldsPlayer(const engine::GameObject& root) {
-    for (const NoSlowMotionZone* zone : root.GetComponentsInChildren<NoSlowMotionZone>())
+    // Asked every frame: one list kept at its working size (main thread only).
+    static std::vector<NoSlowMotionZone*> s_zones;
+    s_zones.clear();
+    root.GetComponentsInChildren(s_zones);
+    for (const NoSlowMotionZone* zone : s_zones)
         if (zone->m_player) return true;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Transform.h"
 #include "game/GameManager.h"
@@ -45,7 +46,11 @@ bool SlowMotionEnabler::FirstInPlayerRange(const engine::GameObject& root, engin
                                            int32_t& index) {
     if (!data.m_slowMotionNearObjsEnabled || !camera) return false;
     engine::Vec3 cameraPosition = camera->Position(), cameraForward = camera->Forward();
-    for (const SlowMotionEnabler* enabler : root.GetComponentsInChildren<SlowMotionEnabler>()) {
+    // Asked every frame: one list kept at its working size (main thread only).
+    static std::vector<SlowMotionEnabler*> s_enablers;
+    s_enablers.clear();
+    root.GetComponentsInChildren(s_enablers);
+    for (const SlowMotionEnabler* enabler : s_enablers) {
         if (!enabler->Enabled()) continue;
         if (enabler->IsNearAndFaced(playerPosition, cameraPosition, cameraForward,
                                     data.m_slowMotionMaxDistanceToObj, data.m_slowMotionMaxAngleToObject)) {

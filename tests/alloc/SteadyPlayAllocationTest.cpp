@@ -10,6 +10,7 @@
 #include <new>
 
 #include "engine/content/Assets.h"
+#include "engine/content/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -22,8 +23,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiModule.h"
+#include "game/player/Player.h"
 #include "game/slicing/SwordCollisionHandler.h"
 #include "game/stats/RunStats.h"
+#include "kit/spline/Spline3DMovement.h"
 
 namespace {
 
@@ -162,6 +165,42 @@ TEST(SteadyPlayAllocationTest, TrainingGroundFramesWithASwipeAllocateNothingOnTh
     ASSERT_GT(trailPoints, 2) << "the sword's trail must draw during the stroke";
     EXPECT_EQ(s_allocations.load(), 0) << "allocations on the main thread over 100 steady frames";
     Input::Reset();
+}
+
+TEST(SteadyPlayAllocationTest, RidingALevelAllocatesNothingOnTheMainThread) {
+    t_mainThread = true;
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+    LayerMatrix::LoadGlobal();
+    Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
+    RenderOptions ro;
+    ro.backend = RenderBackend::Null;
+    runtime.AddModule(CreateRenderModule(ro));
+    InstallUiModules(runtime);
+    Input::Reset();
+    Input::SetScreenSize({1280, 720});
+    AssetRef<Template> asset;
+    asset.Set("levels/level_01");
+    GameObject* level = Instantiate(asset);
+    ASSERT_NE(level, nullptr);
+    runtime.Step();
+    auto* player = level->GetComponentInChildren<game::Player>();
+    ASSERT_NE(player, nullptr);
+    // The resting blade cuts what the ride runs into, and a cut allocates by design: ride a stretch of the
+    // path with nothing beside it, over the hill.
+    player->SetToDefaultSpeedOrGreater();
+    player->m_splineMovement->m_currentDistance = 52;
+    for (int i = 0; i < 60; ++i) runtime.Step();
+    const float before = player->m_splineMovement->m_currentDistance;
+    const int cutsBefore = game::RunStats::Get().cuts;
+    s_allocations = 0;
+    s_counting = true;
+    for (int i = 0; i < 100; ++i) runtime.Step();
+    s_counting = false;
+    ASSERT_GT(player->m_splineMovement->m_currentDistance, before + 3.0f) << "the player must ride";
+    ASSERT_EQ(game::RunStats::Get().cuts, cutsBefore) << "nothing may be cut on this stretch";
+    EXPECT_EQ(s_allocations.load(), 0) << "allocations on the main thread over 100 riding frames";
+    Destroy(*level);
+    runtime.Step();
 }
 
 }  // namespace

@@ -532,4 +532,37 @@ TEST(Executable, PlayedRunLeavesNothingAliveAtShutdown) {
     }
 }
 
+TEST(Executable, OneCutStartsTheRideWhichIsWonAtThePathsEndThroughSlowMotion) {
+    std::string data = TempDir("ride");
+    std::string summary = data + "/summary.json";
+    auto r = RunGame("--headless --data " + data + " --frames 7200 --replay " + SLICEWAY_TEST_FIXTURES +
+                     "/app/fixtures/cut.txt --summary " + summary);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    engine::Json sum = engine::Json::parse(ReadAll(summary), nullptr, false);
+    ASSERT_TRUE(sum.is_object() && sum["levels"].is_array() && !sum["levels"].empty()) << ReadAll(summary);
+    const engine::Json& first = sum["levels"][0];
+    EXPECT_EQ(first["index"], 0);
+    EXPECT_EQ(first["result"], "won") << first.dump();
+    EXPECT_EQ(first["reason"], "path_end") << first.dump();
+    EXPECT_GT(first["progress"].get<double>(), 0.99) << first.dump();
+    EXPECT_LT(first["time_scale_min"].get<double>(), 1.0) << first.dump();
+    // A ride of 40 to 90 seconds, at 60 frames a second.
+    EXPECT_GT(first["frames"].get<int>(), 40 * 60) << first.dump();
+    EXPECT_LT(first["frames"].get<int>(), 90 * 60) << first.dump();
+}
+
+TEST(Executable, SkippedLevelIsReportedAsSkippedAtTheStartOfItsPath) {
+    std::string data = TempDir("skip_reason");
+    std::string script = data + "/skip.txt";
+    WriteText(script, "400 key F5 down\n401 key F5 up\n");
+    auto r = RunGame("--headless --data " + data + " --frames 500 --replay " + script + " --summary " + data +
+                     "/summary.json");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    engine::Json sum = engine::Json::parse(ReadAll(data + "/summary.json"), nullptr, false);
+    ASSERT_TRUE(sum.is_object() && !sum["levels"].empty()) << r.output;
+    EXPECT_EQ(sum["levels"][0]["reason"], "skipped");
+    EXPECT_EQ(sum["levels"][0]["progress"], 0) << "nobody cut, so the player stood still";
+    EXPECT_EQ(sum["levels"][0]["time_scale_min"], 1);
+}
+
 }  // namespace

@@ -11,8 +11,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/services/Services.h"
+#include "engine/ui/Button.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelTriggers.h"
 #include "kit/events/Events.h"
 
 using namespace engine;
@@ -233,6 +235,36 @@ TEST_F(GameManagerTest, FunnelOutsideTheListFallsBackToTheFirst) {
     rt.Step();
     EXPECT_TRUE(log.Contains("level_funnel 7 is outside"));
     EXPECT_EQ(gm.SceneContents().SceneCount(), 3);
+}
+
+TEST_F(GameManagerTest, TutorialHintShowsOnceItsLevelsArePlayedAndAClickCompletesIt) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    GameManager& gm = Boot(rt);
+    auto& save = gm.SaveData().Data();
+    GameObject& hint = GameObject::Create("Hint");
+    GameObject& screen = GameObject::Create("Screen");
+    screen.SetActive(false);
+    auto& enabler = screen.AddComponent<TutorialEnabler>();
+    enabler.m_objToEnable.Reset(&hint);
+    enabler.m_tutorialId = "weapon_selection";  // needs two completed levels
+    auto& button = screen.AddComponent<Button>();
+    screen.AddComponent<ClickTutorialCompleter>().m_tutorialId = "weapon_selection";
+    screen.SetActive(true);
+    for (int completed : {0, 1}) {
+        save.m_numCompletedLevels = completed;
+        rt.Step();
+        EXPECT_FALSE(hint.ActiveSelf()) << completed;
+    }
+    save.m_numCompletedLevels = 2;
+    rt.Step();
+    EXPECT_TRUE(hint.ActiveSelf());
+    button.onClick.Invoke();
+    rt.Step();
+    EXPECT_FALSE(hint.ActiveSelf()) << "gone the frame after the tutorial is completed";
+    std::ifstream in(gm.SaveData().FilePath());
+    Json j = Json::parse(in);
+    EXPECT_EQ(j["m_completedTutorials"], Json::array({gm.Data().GetTutorialIndex("weapon_selection")}))
+        << "saved at once";
 }
 
 }  // namespace

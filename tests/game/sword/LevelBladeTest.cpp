@@ -4,6 +4,7 @@
 
 #include "LevelBladeFixture.h"
 #include "engine/core/Scene.h"
+#include "game/player/Player.h"
 #include "game/slicing/TargetSpawner.h"
 
 using namespace engine;
@@ -118,6 +119,8 @@ TEST_F(LevelBlade, TheResizedWindowKeepsTheBladeAroundItsCentre) {
 
 TEST_F(LevelBlade, TheColliderHasTheDrawnBladesPose) {
     Load({1280, 720});
+    // The first cut starts the ride; the blade only holds still while the rider stands.
+    levelObject->GetComponentInChildren<game::Player>()->SetGameplayEnabled(false);
     for (const SwipeCase& c : kSwipes) {
         // Throughout the swipe, the collider's object is posed as the drawn steel.
         onFrame = [&] {

@@ -1,0 +1,288 @@
+#include "game/player/Player.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/content/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "game/GameManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/level/LevelManager.h"
+#include "game/slicing/Slicable.h"
+#include "game/slicing/SlicingConfig.h"
+#include "game/sword/Sword.h"
+#include "kit/events/Events.h"
+#include "kit/spline/Spline3DMovement.h"
+
+namespace game {
+
+ENGINE_REGISTER_COMPONENT(game::Player);
+
+namespace {
+bool TutorialActive(const std::string& id) {
+    int index = -1;
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->IsTutorialActive(id, index);
+}
+}  // namespace
+
+ENGINE_REGISTER_COMPONENT(game::PlayerSpeedTrigger);
+ENGINE_REGISTER_COMPONENT(game::PlayerDeathCollider);
+
+void Player::Reflect(engine::TypeBuilder<Player>& t) {
+    t.Field("m_projectileTargetTrans", &Player::m_projectileTargetTrans)
+        .Field("m_projectileThrowTargetTrans", &Player::m_projectileThrowTargetTrans)
+        .Field("m_playerProjectileSpawnTrans", &Player::m_playerProjectileSpawnTrans)
+        .Field("m_swordAnimator", &Player::m_swordAnimator)
+        .Field("m_winSwordAnimation", &Player::m_winSwordAnimation)
+        .Field("m_kunaiAnimator", &Player::m_kunaiAnimator)
+        .Field("m_kunaiSkin", &Player::m_kunaiSkin)
+        .Field("m_laserSkin", &Player::m_laserSkin)
+        .Field("m_swordSkins", &Player::m_swordSkins);
+}
+
+engine::Signal<>& Player::OnPlayerGetHit() {
+    static engine::Signal<> s;
+    return s;
+}
+
+void Player::OnCreate() {
+    engine::GameObject& self = GetGameObject();
+    m_sword.Reset(self.GetComponentInChildren<Sword>(true));
+    m_splineMovement.Reset(self.GetComponent<kit::Spline3DMovement>());
+    m_animator.Reset(self.GetComponent<engine::Animator>());
+    if (engine::GameObject* laser = m_laserSkin.Get())
+        m_laserAniamtor.Reset(laser->GetComponentInChildren<engine::Animator>(true));
+}
+
+void Player::OnStart() {
+    m_health = SlicingData().m_playerMaxHealth;
+    if (Sword* sword = m_sword.Get()) sword->SetEnabled(true);
+    if (engine::Animator* a = m_swordAnimator.Get()) a->SetEnabled(false);
+    if (auto* move = m_splineMovement.Get()) move->m_speed = 0;
+    m_slicedConnection = Slicable::OnAnyObjectSliced().Connect([this](Slicable&) { OnSliced(); });
+    kit::EventManager::AddListener(this, kit::EventId<kit::Event_LevelCompleted>());
+    m_listening = true;
+    Step();
+}
+
+void Player::OnDestroy() {
+    m_slicedConnection.Disconnect();
+    if (m_listening) kit::EventManager::RemoveListener(this, kit::EventId<kit::Event_LevelCompleted>());
+    m_listening = false;
+}
+
+void Player::OnUpdate() {
+    Step();
+}
+
+void Player::Step() {
+    const GameManagerData& data = SlicingData();
+    m_moveBackTimer.UpdateUnscaled();
+    if (m_moveBackTimer.State() == kit::TimerState::Running) {
+        if (auto* move = m_splineMovement.Get()) move->m_speed = -data.m_playerMoveBackSpeed;
+    } else if (GetSpeed() < 0) {
+        SetToDefaultSpeedOrGreater();
+    }
+
+    LevelManager* level = LevelManager::Instance();
+    if (level && level->m_state == LevelState::WaitingToStart) {
+        Sword* sword = m_sword.Get();
+        float minDelta = data.m_minMouseDeltaToStartGameplay;
+        // No popup window or weapon selection exists yet to hold the start back.
+        if (sword && glm::dot(sword->m_mouseDelta, sword->m_mouseDelta) > minDelta * minDelta &&
+            !TutorialActive("weapon_selection"))
+            level->ChangeState(LevelState::UserInput);
+        if (data.m_autoStartGameplay && level->m_state == LevelState::WaitingToStart)
+            level->ChangeState(LevelState::UserInput);
+    }
+
+    WeaponType weapon = EquippedWeapon();
+    const WeaponData& weaponData = EquippedWeaponData();
+    if (Sword* sword = m_sword.Get())
+        sword->GetGameObject().SetActive(weaponData.swordEnabled || weapon == WeaponType::Laser);
+    if (auto* o = m_kunaiSkin.Get()) o->SetActive(weapon == WeaponType::ThrowingKnife);
+    if (auto* o = m_laserSkin.Get()) o->SetActive(weapon == WeaponType::Laser);
+    if (auto* o = m_swordSkins.Get()) o->SetActive(weapon == WeaponType::Sword);
+    if (engine::Animator* laser = m_laserAniamtor.Get())
+        laser->SetBool("active", Sword::s_isPressingMouse ? Sword::s_isPressingMouse() : false);
+}
+
+void Player::OnSliced() {
+    LevelManager* level = LevelManager::Instance();
+    if (level && level->m_tapToStart) return;
+    m_countObjectsSliced += 1;
+    if (m_countObjectsSliced == 1) SetToDefaultSpeedOrGreater();
+}
+
+void Player::OnEvent(const kit::BaseEvent& event) {
+    if (event.As<kit::Event_LevelCompleted>()) OnLevelCompleted();
+}
+
+void Player::OnLevelCompleted() {
+    engine::Animator* animator = m_swordAnimator.Get();
+    Sword* sword = m_sword.Get();
+    if (!animator || !sword) return;
+    sword->SetMeshVisible(true);
+    sword->SetTrailRenderersEnabled(true);
+    sword->SetCollidersEnabled(false);
+    if (m_winSwordAnimation) {
+        sword->SetEnabled(false);
+        animator->SetEnabled(true);
+        animator->SetTrigger("level_completed");
+    }
+}
+
+void Player::PlaySound(const char* name) const {
+    if (auto* audio = AudioManager::Instance()) audio->PlaySound(name);
+}
+
+void Player::TakeDamage() {
+    if (m_health <= 0) return;
+    m_health -= 1;
+    OnPlayerGetHit().Emit();
+    PlaySound("player_get_hit");
+    if (m_health <= 0) {
+        Die();
+        return;
+    }
+    m_moveBackTimer.Start(SlicingData().m_playerMoveBackDuration);
+    if (auto* move = m_splineMovement.Get()) move->m_speed = -SlicingData().m_playerMoveBackSpeed;
+}
+
+void Player::Die() {
+    if (!IsAlive) return;
+    IsAlive = false;
+    // A push-back still running would carry the body back along the path after death.
+    m_moveBackTimer.Stop();
+    // Pushed back at death, it would have resumed at its default speed: revive it at that, not backwards.
+    m_speedOnDeath = GetSpeed() < 0 ? GetDefaultSpeed() : GetSpeed();
+    if (auto* move = m_splineMovement.Get()) move->m_speed = 0;
+    if (engine::Animator* a = m_animator.Get()) a->SetBool("alive", false);
+    PlaySound("player_death");
+    LevelManager* level = LevelManager::Instance();
+    if (level && level->m_state != LevelState::Win) level->ChangeState(LevelState::Lost);
+}
+
+void Player::Revive() {
+    IsAlive = true;
+    m_health = SlicingData().m_playerMaxHealth;
+    if (auto* move = m_splineMovement.Get()) move->m_speed = m_speedOnDeath;
+    if (engine::Animator* a = m_animator.Get()) a->SetBool("alive", true);
+    PlaySound("player_revive");
+}
+
+void Player::SetToDefaultSpeedOrGreater() {
+    if (!IsAlive) return;
+    if (auto* move = m_splineMovement.Get()) move->m_speed = std::max(move->m_speed, move->m_defaultSpeed);
+}
+
+void Player::SetSpeed(float speed) {
+    if (!IsAlive) return;
+    if (auto* move = m_splineMovement.Get()) move->m_speed = speed;
+}
+
+float Player::GetSpeed() const {
+    const auto* move = m_splineMovement.Get();
+    return move ? move->m_speed : 0.0f;
+}
+
+float Player::GetDefaultSpeed() const {
+    const auto* move = m_splineMovement.Get();
+    return move ? move->m_defaultSpeed : 0.0f;
+}
+
+void Player::SetGameplayEnabled(bool on) {
+    if (auto* move = m_splineMovement.Get()) move->SetEnabled(on);
+}
+
+bool Player::HasReachedEnd() const {
+    const auto* move = m_splineMovement.Get();
+    return move && move->m_hasReachedEnd;
+}
+
+engine::Vec3 Player::GetProjectileTargetPos() const {
+    const engine::GameObject* o = m_projectileTargetTrans.Get();
+    return (o ? o : &GetGameObject())->GetTransform().Position();
+}
+
+engine::Vec3 Player::GetThrowTargetPos() const {
+    const engine::GameObject* o = m_projectileThrowTargetTrans.Get();
+    return (o ? o : &GetGameObject())->GetTransform().Position();
+}
+
+void Player::ThrowKnife() {
+    if (EquippedWeapon() != WeaponType::ThrowingKnife) return;
+    const GameManagerData& data = SlicingData();
+    if (data.m_playerProjectile.Id().empty()) {
+        if (!m_loggedNoProjectile)
+            engine::LogWarning("No player projectile configured: the knife is not thrown");
+        m_loggedNoProjectile = true;
+        return;
+    }
+    const engine::Transform& spawn =
+        m_playerProjectileSpawnTrans ? m_playerProjectileSpawnTrans.Get()->GetTransform() : GetTransform();
+    engine::Vec3 from = spawn.Position();
+    engine::Vec3 direction = GetTransform().Forward();
+    if (engine::Camera* camera = engine::Camera::Main()) {
+        engine::Ray ray = camera->ScreenPointToRay(engine::Input::PointerPosition());
+        direction = ray.direction;
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(ray, hit, 1000.0f, data.m_layersThrowingKnifeRaycast))
+            direction = engine::SafeNormalize(hit.point - from);
+    }
+    LevelManager* level = LevelManager::Instance();
+    engine::Transform* parent = level ? &level->GetTransform() : nullptr;
+    engine::GameObject* knife = engine::Instantiate(data.m_playerProjectile, parent);
+    if (!knife) return;
+    knife->GetTransform().SetPosition(from);
+    knife->GetTransform().SetRotation(engine::LookRotation(direction, engine::kUp));
+    if (engine::Animator* a = m_kunaiAnimator.Get()) a->SetTrigger("shoot");
+}
+
+void Player::OnContactEnter(const engine::Collision& collision) {
+    engine::GameObject* other = collision.gameObject.Get();
+    if (!other) return;
+    int layer = other->Layer();
+    if (layer == engine::Layers::NameToLayer("Enemy")) {
+        TakeDamage();
+    } else if (layer == engine::Layers::NameToLayer("EnemySword")) {
+        // Enemy weapons that are only dangerous while their enemy stands arrive with the enemies.
+        if (other->GetComponent<PlayerDeathCollider>() || other->GetComponentInParent<Slicable>())
+            TakeDamage();
+    } else if (layer == engine::Layers::NameToLayer("Projectile_Enemy")) {
+        engine::Destroy(*other);
+        TakeDamage();
+    }
+}
+
+void PlayerSpeedTrigger::OnTriggerEnter(engine::Collider& other) {
+    if (other.GetGameObject().Layer() != engine::Layers::NameToLayer("Player")) return;
+    Player* player = other.GetGameObject().GetComponentInParent<Player>();
+    if (!player || !player->IsAlive) return;
+    player->SetSpeed(m_speed);
+    m_player.Reset(player);
+}
+
+void PlayerSpeedTrigger::OnTriggerExit(engine::Collider& other) {
+    if (m_keepSpeedOnExit || !m_player) return;
+    if (other.GetGameObject().Layer() != engine::Layers::NameToLayer("Player")) return;
+    Player* player = m_player.Get();
+    if (player->IsAlive) player->SetSpeed(player->GetDefaultSpeed());
+}
+
+void PlayerSpeedTrigger::OnDestroy() {
+    LevelManager* level = LevelManager::Instance();
+    Player* player = level ? level->m_player.Get() : nullptr;
+    if (player) player->SetToDefaultSpeedOrGreater();
+}
+
+}  // namespace game
