@@ -1,10 +1,17 @@
-// The near phase's first look at a broadphase pair. Boxes and hulls whose bounding boxes overlap in the
-// world are often still apart (rotated neighbours in a pile, halves side by side on a ground), and Bullet's
-// exact tests cost thousands of instructions each for such pairs: GJK on a hull walks its points tens of
-// times. Two oriented boxes, each a shape's own bounds padded by the contact breaking threshold, are tested
-// first with separating axes (a few hundred instructions); when they are apart so are the shapes, farther
-// than any contact point may be, and the pair's old points are dropped as Bullet's refresh would.
-// Everything else goes to Bullet's own near callback. Main thread only.
+// The near phase's first look at a broadphase pair. Hulls near hulls or boxes often have overlapping
+// bounds in the world while they are still apart (halves side by side on a ground), and Bullet's GJK
+// costs thousands of instructions for such a pair: it walks the hull's points tens of times. Two
+// oriented boxes, each a shape's own bounds padded by its contact breaking threshold, are tested first
+// with separating axes (a few hundred instructions); when they are apart so are the shapes, farther than
+// any contact point may be, and the pair's old points are dropped as Bullet's refresh would. Two boxes
+// and everything else go to their exact test.
+//
+// A pair with a hull whose relative pose has moved no point of either by more than kHoldDistance
+// since its last exact test, and which kept its points through the last step, keeps them: the manifold
+// refreshes their positions and depths from the new poses instead (resting things stay pressed together
+// for hundreds of steps, and an exact test costs ten times a refresh). Any larger motion, a gap in the
+// pair's steps, or a manifold left empty brings the exact test back. Main thread only.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/detail/WorldImpl.h"
@@ -13,23 +20,25 @@ namespace engine::physics_detail {
 
 namespace {
 
-bool Boxlike(const btCollisionShape* s) {
-    int type = s->getShapeType();
+constexpr float kHoldDistance = 1e-3f;  // metres a point of either shape may drift before a new exact test
+
+bool Boxlike(int type) {
     return type == BOX_SHAPE_PROXYTYPE || type == CONVEX_HULL_SHAPE_PROXYTYPE;
 }
 
 struct Obb {
     btVector3 center;
-    btMatrix3x3 axes;  // columns are the box's axes in the world
     btVector3 half;
 };
 
-Obb BoundsOf(const btCollisionObject& o, float pad) {
+// The shape's own bounds, padded by at least Bullet's contact breaking threshold for it (the threshold
+// factor times the radius about the shape's origin that encloses the bounds).
+Obb PaddedBounds(const btCollisionShape& shape) {
     btVector3 mn, mx;
-    o.getCollisionShape()->getAabb(btTransform::getIdentity(), mn, mx);
-    const btTransform& t = o.getWorldTransform();
-    btVector3 pads(pad, pad, pad);
-    return {t * ((mn + mx) * 0.5f), t.getBasis(), (mx - mn) * 0.5f + pads};
+    shape.getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 center = (mn + mx) * 0.5f, half = (mx - mn) * 0.5f;
+    float pad = (center.length() + half.length()) * gContactBreakingThreshold;
+    return {center, half + btVector3(pad, pad, pad)};
 }
 
 }  // namespace
@@ -71,12 +80,16 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
-    if (Boxlike(s0) && Boxlike(s1)) {
+    int t0 = s0->getShapeType(), t1 = s1->getShapeType();
+    // Two boxes go straight on: Bullet's box-box test is itself a separating-axis test.
+    if (Boxlike(t0) && Boxlike(t1) &&
+        (t0 == CONVEX_HULL_SHAPE_PROXYTYPE || t1 == CONVEX_HULL_SHAPE_PROXYTYPE)) {
         // Bullet keeps points closer than the smaller shape's threshold: padding each box by its own is
         // never less than that.
-        Obb a = BoundsOf(*o0, s0->getContactBreakingThreshold(gContactBreakingThreshold));
-        Obb b = BoundsOf(*o1, s1->getContactBreakingThreshold(gContactBreakingThreshold));
-        if (ObbsApart(a.center, a.axes, a.half, b.center, b.axes, b.half)) {
+        Obb a = PaddedBounds(*s0), b = PaddedBounds(*s1);
+        const btTransform& p0 = o0->getWorldTransform();
+        const btTransform& p1 = o1->getWorldTransform();
+        if (ObbsApart(p0 * a.center, p0.getBasis(), a.half, p1 * b.center, p1.getBasis(), b.half)) {
             if (pair.m_algorithm) {
                 static btManifoldArray manifolds;  // main thread only; kept to spare an allocation a pair
                 manifolds.resize(0);
@@ -87,7 +100,72 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
             return;
         }
     }
+    WorldImpl* world = static_cast<WorldImpl*>(o0->getUserPointer());
+    // Only hulls pay for the bookkeeping: Bullet's own tests of boxes, spheres and capsules cost little more
+    // than it does.
+    bool hull = t0 == CONVEX_HULL_SHAPE_PROXYTYPE || t1 == CONVEX_HULL_SHAPE_PROXYTYPE;
+    if (!hull || !world || world != o1->getUserPointer() || !pair.m_algorithm ||
+        !dispatcher.needsCollision(o0, o1)) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    static btManifoldArray manifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    btPersistentManifold* m = manifolds.size() == 1 ? manifolds[0] : nullptr;
+    if (m && world->HoldContacts(*m)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    if (m) world->NoteExactTest(*m);
+}
+
+bool WorldImpl::HoldContacts(btPersistentManifold& m) {
+    if (m.getNumContacts() == 0) return false;
+    auto it = heldPairs.find(&m);
+    if (it == heldPairs.end()) return false;
+    HeldPair& h = it->second;
+    const btCollisionObject* a = m.getBody0();
+    const btCollisionObject* b = m.getBody1();
+    if (h.step + 1 != steps || h.a != a || h.b != b || h.shapeA != a->getCollisionShape() ||
+        h.shapeB != b->getCollisionShape())
+        return false;
+    // How far the pose of one in the frame of the other moved a point: the shift of the origin, and the
+    // rotation's change (its matrix norm) times the radius, with the larger shape as the frame.
+    btTransform rel = h.aIsFrame ? a->getWorldTransform().inverseTimes(b->getWorldTransform())
+                                 : b->getWorldTransform().inverseTimes(a->getWorldTransform());
+    float shift = (rel.getOrigin() - h.rel.getOrigin()).length();
+    float turn2 = 0;
+    for (int r = 0; r < 3; ++r) turn2 += (rel.getBasis()[r] - h.rel.getBasis()[r]).length2();
+    if (shift + std::sqrt(turn2) * h.radius > kHoldDistance) return false;
+    m.refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
+    if (m.getNumContacts() == 0) return false;
+    h.step = steps;
+    return true;
+}
+
+void WorldImpl::ForgetHeldPairs() {
+    // Manifolds come and go with their pairs; entries of pairs not seen in the last step are stale.
+    if (steps % 64 != 0) return;
+    std::erase_if(heldPairs, [this](const auto& entry) { return entry.second.step + 1 < steps; });
+}
+
+void WorldImpl::NoteExactTest(btPersistentManifold& m) {
+    if (m.getNumContacts() == 0) {
+        heldPairs.erase(&m);
+        return;
+    }
+    const btCollisionObject* a = m.getBody0();
+    const btCollisionObject* b = m.getBody1();
+    HeldPair& h = heldPairs[&m];
+    h.a = a;
+    h.b = b;
+    h.shapeA = a->getCollisionShape();
+    h.shapeB = b->getCollisionShape();
+    float ra = h.shapeA->getAngularMotionDisc(), rb = h.shapeB->getAngularMotionDisc();
+    h.aIsFrame = ra >= rb;
+    h.radius = std::min(ra, rb);
+    h.rel = h.aIsFrame ? a->getWorldTransform().inverseTimes(b->getWorldTransform())
+                       : b->getWorldTransform().inverseTimes(a->getWorldTransform());
+    h.step = steps;
 }
 
 }  // namespace engine::physics_detail

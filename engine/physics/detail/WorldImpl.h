@@ -328,6 +328,27 @@ struct WorldImpl {
     uint64_t Pack(const ColliderRec& r) const { return (uint64_t(r.id.generation) << 32) | r.id.index; }
     ColliderRec* Unpack(uint64_t packed);
 
+    // --- near phase (NearPhase.cpp) ----------------------------------------------------------------------
+    /// A convex pair's pose at its last exact test, to tell whether its points may be kept.
+    struct HeldPair {
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        const btCollisionShape* shapeA = nullptr;
+        const btCollisionShape* shapeB = nullptr;
+        btTransform rel;  // the smaller one's pose in the larger one's frame
+        bool aIsFrame = true;
+        float radius = 0;   // of the smaller one, about its origin
+        int64_t step = -1;  // last step that tested or kept the pair
+    };
+    std::unordered_map<const btPersistentManifold*, HeldPair> heldPairs;
+    /// Keeps a manifold's points for this step when its pair has hardly moved (refreshing them); false
+    /// when the pair needs its exact test.
+    bool HoldContacts(btPersistentManifold& m);
+    /// Records the pose after an exact test.
+    void NoteExactTest(btPersistentManifold& m);
+    /// Drops entries of pairs that have gone (every 64 steps: one pass over the entries).
+    void ForgetHeldPairs();
+
     // --- joints (Joints.cpp) -----------------------------------------------------------------------------
     void SyncJoints();
     void BuildConstraint(JointRec& j);

@@ -402,4 +402,62 @@ TEST_F(ContactTest, TurnedBoxesAndHullsTouchExactlyWhenTheyMeet) {
     EXPECT_GT(240 - overlapping - apart, 30);
 }
 
+/// A dynamic hull in the shape of a box of `size`.
+GameObject& HullBox(const char* name, Vec3 position, Vec3 size) {
+    GameObject& go = GameObject::Create(name);
+    go.GetTransform().SetPosition(position);
+    auto& collider = go.AddComponent<MeshCollider>();
+    collider.m_convex = true;
+    collider.SetMesh(BoxMesh(size));
+    go.AddComponent<Rigidbody>();
+    return go;
+}
+
+// Hulls pressed against things for many steps may keep their contact points while they barely move: a
+// slow push (0.4 mm a step) and a slow turn still act through contacts that follow the motion, never
+// sinking in.
+TEST_F(ContactTest, SlowMotionAgainstRestingHullsKeepsContactsUpToDate) {
+    Ground();
+    GameObject& target = HullBox("Target", {0, 0.5f, 0}, Vec3(1));
+    GameObject& pusher = StaticBox("Pusher", {-1.02f, 0.5f, 0}, Vec3(1));
+    auto& pusherBody = pusher.AddComponent<Rigidbody>();
+    pusherBody.m_isKinematic = true;
+    Steps(20);
+    Vec3 at = pusher.GetTransform().Position();
+    for (int i = 0; i < 500; ++i) {
+        at.x += 0.0004f;
+        pusherBody.MovePosition(at);
+        Steps(1);
+        float gap = target.GetTransform().Position().x - pusher.GetTransform().Position().x - 1.0f;
+        if (i > 60) {  // touching from the 50th step on
+            // The hull's margin (1 cm) sits outside its points.
+            ASSERT_GT(gap, 0.0f) << "step " << i;
+            ASSERT_LT(gap, 0.02f) << "step " << i;
+        }
+    }
+    EXPECT_NEAR(target.GetTransform().Position().x, 0.18f, 0.02f);
+
+    // A board resting on a slowly turning ramp turns with it, held by friction (0.6, some 31 degrees):
+    // its points follow the ramp as it turns.
+    Destroy(target);
+    Destroy(pusher);
+    GameObject& ramp = StaticBox("Ramp", {0, 2, 5}, {4, 0.2f, 4});
+    auto& rampBody = ramp.AddComponent<Rigidbody>();
+    rampBody.m_isKinematic = true;
+    GameObject& board = HullBox("Board", {0, 2.35f, 5}, {1, 0.5f, 1});
+    Steps(30);
+    EXPECT_NEAR(board.GetTransform().Position().y, 2.36f, 0.02f);
+    float angle = 0;
+    for (int i = 0; i < 400; ++i) {
+        angle += 0.05f;  // degrees a step, to 20
+        Quat turn = Euler(0, 0, angle);
+        rampBody.MoveRotation(turn);
+        Steps(1);
+        // Lying on the ramp where it was put: its centre 0.36 m (with the margin) above the ramp's centre.
+        Vec3 local = glm::inverse(turn) * (board.GetTransform().Position() - ramp.GetTransform().Position());
+        ASSERT_NEAR(local.y, 0.36f, 0.01f) << "at " << angle << " degrees";
+        ASSERT_NEAR(local.x, 0.0f, 0.03f) << "at " << angle << " degrees";
+    }
+}
+
 }  // namespace
