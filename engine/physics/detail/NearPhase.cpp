@@ -3,8 +3,8 @@
 // costs thousands of instructions for such a pair: it walks the hull's points tens of times. Two
 // oriented boxes, each a shape's own bounds padded by its contact breaking threshold, are tested first
 // with separating axes (a few hundred instructions); when they are apart so are the shapes, farther than
-// any contact point may be, and the pair's old points are dropped as Bullet's refresh would. Two boxes
-// and everything else go to their exact test.
+// any contact point may be, and the pair's old points are dropped as Bullet's refresh would. Pairs
+// without a hull go to Bullet's own near callback untouched.
 //
 // A pair with a hull whose relative pose has moved no point of either by more than kHoldDistance
 // since its last exact test, and which kept its points through the last step, keeps them: the manifold
@@ -81,9 +81,13 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     int t0 = s0->getShapeType(), t1 = s1->getShapeType();
-    // Two boxes go straight on: Bullet's box-box test is itself a separating-axis test.
-    if (Boxlike(t0) && Boxlike(t1) &&
-        (t0 == CONVEX_HULL_SHAPE_PROXYTYPE || t1 == CONVEX_HULL_SHAPE_PROXYTYPE)) {
+    // Pairs without a hull go straight on: Bullet's tests of boxes, spheres and capsules cost little more
+    // than this file's would (its box-box test is itself a separating-axis test).
+    if (t0 != CONVEX_HULL_SHAPE_PROXYTYPE && t1 != CONVEX_HULL_SHAPE_PROXYTYPE) {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (Boxlike(t0) && Boxlike(t1)) {
         // Bullet keeps points closer than the smaller shape's threshold: padding each box by its own is
         // never less than that.
         Obb a = PaddedBounds(*s0), b = PaddedBounds(*s1);
@@ -101,11 +105,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         }
     }
     WorldImpl* world = static_cast<WorldImpl*>(o0->getUserPointer());
-    // Only hulls pay for the bookkeeping: Bullet's own tests of boxes, spheres and capsules cost little more
-    // than it does.
-    bool hull = t0 == CONVEX_HULL_SHAPE_PROXYTYPE || t1 == CONVEX_HULL_SHAPE_PROXYTYPE;
-    if (!hull || !world || world != o1->getUserPointer() || !pair.m_algorithm ||
-        !dispatcher.needsCollision(o0, o1)) {
+    if (!world || world != o1->getUserPointer() || !pair.m_algorithm || !dispatcher.needsCollision(o0, o1)) {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }

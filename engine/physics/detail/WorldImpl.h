@@ -17,7 +17,7 @@
 //   Queries.cpp       ray casts;
 //   DebugDraw.cpp     collider wire-frames;
 //   PhysicsWorld.cpp  the world's lifetime, step entry and statistics;
-//   NearPhase.cpp     the cheap test that spares Bullet's exact one for box and hull pairs that are apart;
+//   NearPhase.cpp     sparing hull pairs Bullet's exact test when they are apart or have hardly moved;
 //   SturdyHull        the fallback hull for point sets our quickhull cannot settle.
 // Main thread only.
 #include <btBulletDynamicsCommon.h>
@@ -371,7 +371,7 @@ struct WorldImpl {
 /// by separating axes; touching or nearly parallel boxes count as overlapping.
 bool ObbsApart(const btVector3& ca, const btMatrix3x3& ra, const btVector3& ea, const btVector3& cb,
                const btMatrix3x3& rb, const btVector3& eb);
-/// The world's near callback: box and hull pairs whose padded bounds are apart skip Bullet's exact test.
+/// The world's near callback: hull pairs that are apart, or have hardly moved, skip Bullet's exact test.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 /// Installed once: Bullet's global callbacks that find their world through the objects' user pointers.
