@@ -632,6 +632,7 @@ void WorldImpl::Step(float dt) {
 
     world.stepSimulation(dt, 0, dt);
     ++steps;
+    ForgetHeldPairs();
 
     WriteBack();
     for (uint32_t c : colliders) C(c).moved = false;

@@ -66,6 +66,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o, uint32_t s)
       filter(std::make_unique<OverlapFilter>()) {
     InstallCallbacks();
     world.getPairCache()->setOverlapFilterCallback(filter.get());
+    dispatcher.setNearCallback(&NearCallback);
     world.setForceUpdateAllAabbs(false);
     btContactSolverInfo& info = world.getSolverInfo();
     // Six solver iterations (Bullet's default is ten): stacks stay put, and big piles cost a tenth less.

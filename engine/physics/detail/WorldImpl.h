@@ -17,6 +17,7 @@
 //   Queries.cpp       ray casts;
 //   DebugDraw.cpp     collider wire-frames;
 //   PhysicsWorld.cpp  the world's lifetime, step entry and statistics;
+//   NearPhase.cpp     sparing hull pairs Bullet's exact test when they are apart or have hardly moved;
 //   SturdyHull        the fallback hull for point sets our quickhull cannot settle.
 // Main thread only.
 #include <btBulletDynamicsCommon.h>
@@ -327,6 +328,27 @@ struct WorldImpl {
     uint64_t Pack(const ColliderRec& r) const { return (uint64_t(r.id.generation) << 32) | r.id.index; }
     ColliderRec* Unpack(uint64_t packed);
 
+    // --- near phase (NearPhase.cpp) ----------------------------------------------------------------------
+    /// A convex pair's pose at its last exact test, to tell whether its points may be kept.
+    struct HeldPair {
+        const btCollisionObject* a = nullptr;
+        const btCollisionObject* b = nullptr;
+        const btCollisionShape* shapeA = nullptr;
+        const btCollisionShape* shapeB = nullptr;
+        btTransform rel;  // the smaller one's pose in the larger one's frame
+        bool aIsFrame = true;
+        float radius = 0;   // of the smaller one, about its origin
+        int64_t step = -1;  // last step that tested or kept the pair
+    };
+    std::unordered_map<const btPersistentManifold*, HeldPair> heldPairs;
+    /// Keeps a manifold's points for this step when its pair has hardly moved (refreshing them); false
+    /// when the pair needs its exact test.
+    bool HoldContacts(btPersistentManifold& m);
+    /// Records the pose after an exact test.
+    void NoteExactTest(btPersistentManifold& m);
+    /// Drops entries of pairs that have gone (every 64 steps: one pass over the entries).
+    void ForgetHeldPairs();
+
     // --- joints (Joints.cpp) -----------------------------------------------------------------------------
     void SyncJoints();
     void BuildConstraint(JointRec& j);
@@ -344,6 +366,13 @@ struct WorldImpl {
     /// release builds.
     bool Unlocked(const char* what);
 };
+
+/// Whether two oriented boxes (centres, axes as matrix columns, half extents, all in one frame) are apart,
+/// by separating axes; touching or nearly parallel boxes count as overlapping.
+bool ObbsApart(const btVector3& ca, const btMatrix3x3& ra, const btVector3& ea, const btVector3& cb,
+               const btMatrix3x3& rb, const btVector3& eb);
+/// The world's near callback: hull pairs that are apart, or have hardly moved, skip Bullet's exact test.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 /// Installed once: Bullet's global callbacks that find their world through the objects' user pointers.
 void InstallCallbacks();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
+
 #include "engine/content/Reflection.h"
+#include "engine/physics/MeshCollider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -318,6 +322,142 @@ TEST_F(ContactTest, ADisabledColliderEndsItsPairsWithoutExitAndTouchesAgainWhenE
     inside.GetTransform().SetPosition({5, 0, 0});
     Steps(2);
     EXPECT_EQ(log.Count("trigger exit"), 0);
+}
+
+/// The eight corners of a box of `size` about the origin, as a closed mesh for a convex MeshCollider.
+std::shared_ptr<Mesh> BoxMesh(Vec3 size) {
+    auto mesh = std::make_shared<Mesh>();
+    for (int i = 0; i < 8; ++i)
+        mesh->positions.push_back(Vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f) *
+                                  size);
+    mesh->subMeshes.push_back({{0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3}});
+    mesh->MarkChanged();
+    return mesh;
+}
+
+// Turned boxes and hulls near each other, their bounds overlapping in the world: any pair that overlaps
+// for certain (a point of one deep inside the other) reports a touch, and none whose bounding spheres are
+// apart does.
+TEST_F(ContactTest, TurnedBoxesAndHullsTouchExactlyWhenTheyMeet) {
+    Physics::SetGravity(Vec3(0));
+    const Vec3 sizeA(1.0f, 0.6f, 0.8f), sizeB(0.5f, 0.3f, 0.7f);
+    const float radii = 0.5f * (glm::length(sizeA) + glm::length(sizeB));
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto turn = [&] { return glm::normalize(Quat(unit(rng), unit(rng), unit(rng), unit(rng))); };
+    auto inside = [](Vec3 p, Vec3 centre, Quat rotation, Vec3 half) {
+        Vec3 local = glm::inverse(rotation) * (p - centre);
+        return glm::all(glm::lessThan(glm::abs(local), half));
+    };
+    int overlapping = 0, apart = 0;
+    for (int i = 0; i < 240; ++i) {
+        SCOPED_TRACE(i);
+        const bool hullA = i % 3 == 1, hullB = i % 3 == 2;
+        Vec3 posA(0), posB = glm::normalize(Vec3(unit(rng), unit(rng), unit(rng))) *
+                             (0.3f + 1.2f * (unit(rng) + 1) * 0.5f);
+        Quat rotA = turn(), rotB = turn();
+        auto make = [&](const char* name, Vec3 pos, Quat rot, Vec3 size, bool hull) -> GameObject& {
+            GameObject& go = GameObject::Create(name);
+            go.GetTransform().SetPositionAndRotation(pos, rot);
+            if (hull) {
+                auto& c = go.AddComponent<MeshCollider>();
+                c.m_convex = true;
+                c.SetMesh(BoxMesh(size));
+            } else {
+                go.AddComponent<BoxCollider>().m_size = size;
+            }
+            return go;
+        };
+        GameObject& a = make("A", posA, rotA, sizeA, hullA);
+        GameObject& b = make("B", posB, rotB, sizeB, hullB);
+        b.AddComponent<Rigidbody>();
+        auto& log = b.AddComponent<HookRecorder>();
+        Steps(1);
+        bool touched = log.Count("contact enter") > 0;
+
+        // Points of B a little inside its faces, tested against A shrunk by the same amount.
+        bool overlap = false;
+        for (int x = 0; x < 5 && !overlap; ++x)
+            for (int y = 0; y < 5 && !overlap; ++y)
+                for (int z = 0; z < 5 && !overlap; ++z) {
+                    Vec3 local = (Vec3(float(x), float(y), float(z)) / 4.0f - 0.5f) * (sizeB - 0.04f);
+                    overlap = inside(posB + rotB * local, posA, rotA, sizeA * 0.5f - 0.02f);
+                }
+        if (overlap) {
+            ++overlapping;
+            EXPECT_TRUE(touched);
+        }
+        if (glm::length(posB - posA) > radii + 0.05f) {
+            ++apart;
+            EXPECT_FALSE(touched);
+        }
+        Destroy(a);
+        Destroy(b);
+        Steps(1);
+    }
+    // The poses cover both sides and the band between them.
+    EXPECT_GT(overlapping, 30);
+    EXPECT_GT(apart, 30);
+    EXPECT_GT(240 - overlapping - apart, 30);
+}
+
+/// A dynamic hull in the shape of a box of `size`.
+GameObject& HullBox(const char* name, Vec3 position, Vec3 size) {
+    GameObject& go = GameObject::Create(name);
+    go.GetTransform().SetPosition(position);
+    auto& collider = go.AddComponent<MeshCollider>();
+    collider.m_convex = true;
+    collider.SetMesh(BoxMesh(size));
+    go.AddComponent<Rigidbody>();
+    return go;
+}
+
+// Hulls pressed against things for many steps may keep their contact points while they barely move: a
+// slow push (0.4 mm a step) and a slow turn still act through contacts that follow the motion, never
+// sinking in.
+TEST_F(ContactTest, SlowMotionAgainstRestingHullsKeepsContactsUpToDate) {
+    Ground();
+    GameObject& target = HullBox("Target", {0, 0.5f, 0}, Vec3(1));
+    GameObject& pusher = StaticBox("Pusher", {-1.02f, 0.5f, 0}, Vec3(1));
+    auto& pusherBody = pusher.AddComponent<Rigidbody>();
+    pusherBody.m_isKinematic = true;
+    Steps(20);
+    Vec3 at = pusher.GetTransform().Position();
+    for (int i = 0; i < 500; ++i) {
+        at.x += 0.0004f;
+        pusherBody.MovePosition(at);
+        Steps(1);
+        float gap = target.GetTransform().Position().x - pusher.GetTransform().Position().x - 1.0f;
+        if (i > 60) {  // touching from the 50th step on
+            // The hull's margin (1 cm) sits outside its points.
+            ASSERT_GT(gap, 0.0f) << "step " << i;
+            ASSERT_LT(gap, 0.02f) << "step " << i;
+        }
+    }
+    EXPECT_NEAR(target.GetTransform().Position().x, 0.18f, 0.02f);
+
+    // A board resting on a slowly turning ramp turns with it, held by friction (0.6, some 31 degrees):
+    // its points follow the ramp as it turns.
+    Destroy(target);
+    Destroy(pusher);
+    GameObject& ramp = StaticBox("Ramp", {0, 2, 5}, {4, 0.2f, 4});
+    auto& rampBody = ramp.AddComponent<Rigidbody>();
+    rampBody.m_isKinematic = true;
+    GameObject& board = HullBox("Board", {0, 2.35f, 5}, {1, 0.5f, 1});
+    Steps(30);
+    EXPECT_NEAR(board.GetTransform().Position().y, 2.36f, 0.02f);
+    float angle = 0;
+    for (int i = 0; i < 400; ++i) {
+        angle += 0.05f;  // degrees a step, to 20
+        Quat turn = Euler(0, 0, angle);
+        rampBody.MoveRotation(turn);
+        Steps(1);
+        // Lying on the ramp where it was put: its centre 0.36 m (with the margin) above the ramp's centre.
+        Vec3 local = glm::inverse(turn) * (board.GetTransform().Position() - ramp.GetTransform().Position());
+        ASSERT_NEAR(local.y, 0.36f, 0.01f) << "at " << angle << " degrees";
+        ASSERT_NEAR(local.x, 0.0f, 0.03f) << "at " << angle << " degrees";
+    }
 }
 
 }  // namespace
