@@ -1,5 +1,7 @@
 #include "kit/ui/UIWindowStackDemo.h"
 
+#include <functional>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "kit/ui/UILayer.h"
@@ -15,21 +17,29 @@ void UIWindowStackDemo::OnStart() {
     manager->Init(nullptr, nullptr, LayerValue(UILayer::MessageBox), LayerValue(UILayer::PopupWindow),
                   LayerValue(UILayer::BlackBackground));
     if (!m_backWindow.Empty())
-        WireAskButton(manager->AddUIElement(m_backWindow, UILifeTime::CurrentScene, false,
-                                            LayerValue(UILayer::Default)));
+        WireButtons(manager->AddUIElement(m_backWindow, UILifeTime::CurrentScene, false,
+                                          LayerValue(UILayer::Default)));
     if (!m_popupWindow.Empty())
-        WireAskButton(manager->AddUIElement(m_popupWindow, UILifeTime::CurrentScene, true,
-                                            LayerValue(UILayer::PopupWindow)));
+        WireButtons(manager->AddUIElement(m_popupWindow, UILifeTime::CurrentScene, true,
+                                          LayerValue(UILayer::PopupWindow)));
     if (m_askAtStart) Ask();
 }
 
-void UIWindowStackDemo::WireAskButton(UIElement* window) {
+void UIWindowStackDemo::WireButtons(UIElement* window) {
     if (!window) return;
-    auto* button = window->GetGameObject().GetComponentInChildren<engine::Button>(true);
-    if (!button) return;
+    auto wire = [window](const char* name, std::function<void()> action) {
+        engine::Transform* child = window->GetTransform().Find(name);
+        auto* button = child ? child->GetGameObject().GetComponent<engine::Button>() : nullptr;
+        if (button) button->onClick.AddListener(std::move(action));
+    };
     engine::Ref<UIWindowStackDemo> self(this);
-    button->onClick.AddListener([self] {
+    wire("Ask", [self] {
         if (auto* demo = self.Get()) demo->Ask();
+    });
+    engine::Ref<UIElement> target(window);
+    wire("Close", [target] {
+        UIManager* manager = UIManager::InstanceBase();
+        if (manager && target) manager->RemoveUIElement(target.Get());
     });
 }
 

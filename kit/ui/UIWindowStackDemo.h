@@ -1,7 +1,8 @@
 #pragma once
 // A small scene driver for trying the window kit by hand: it initialises the UI manager on its object, opens
 // a window on the default layer and a popup over it, then a message box over both. The box asks whether to
-// spin m_slotMachine; the first button in each window asks again. Main thread only.
+// spin m_slotMachine. A window's child button named "Ask" asks again and one named "Close" closes that
+// window, which leaves the carousel and the slots below free to try. Main thread only.
 #include "engine/content/Reflection.h"
 #include "kit/ui/UIManager.h"
 #include "kit/ui/UISlotMachine.h"
@@ -30,7 +31,7 @@ class UIWindowStackDemo : public engine::Component {
     void OnStart() override;
 
   private:
-    void WireAskButton(UIElement* window);
+    void WireButtons(UIElement* window);
 };
 
 }  // namespace kit
