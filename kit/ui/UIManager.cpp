@@ -311,7 +311,7 @@ UIMessageBox* UIManager::OpenMessageBox(const std::string& title, const std::str
     auto e = std::make_unique<MessageBoxEvent>();
     e->isOpening = true;
     e->isError = isError;
-    e->responseMask = responseMask;
+    e->responseMask = box->ResponseMask();
     EventManager::QueueEvent(std::move(e));
     ++m_numOpenMessageBoxes;
     return box;

@@ -27,7 +27,8 @@ int ButtonIndex(MessageBoxResponse response) {
 void UIMessageBox::OnCreate() {
     UIWindow::OnCreate();
     SoundsEnabled = false;
-    SetResponseMask(m_buttonTypeMask);
+    // A template that names no buttons starts with OK; the opener sets the real mask.
+    SetResponseMask(m_buttonTypeMask != 0 ? m_buttonTypeMask : static_cast<int>(MessageBoxResponse::OK));
     SetIsError(IsError);
 }
 
@@ -45,6 +46,13 @@ void UIMessageBox::SetMessage(const std::string& message) {
 }
 
 void UIMessageBox::SetResponseMask(int mask) {
+    constexpr int kKnown = (1 << kButtonCount) - 1;
+    // A box without a button, or with one it does not have, could never be answered: it gets OK.
+    if ((mask & kKnown) == 0 || (mask & ~kKnown) != 0) {
+        engine::LogWarning("message box response mask {0} names no button or an unknown one; showing OK",
+                           mask);
+        mask = static_cast<int>(MessageBoxResponse::OK);
+    }
     m_buttonTypeMask = mask;
     for (size_t i = 0; i < m_buttons.size() && i < kButtonCount; ++i)
         if (auto* b = m_buttons[i].Get()) b->GetGameObject().SetActive((mask & (1 << i)) != 0);

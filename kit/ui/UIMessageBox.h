@@ -51,7 +51,8 @@ class UIMessageBox : public UIWindow {
     std::string Message() const;
     void SetMessage(const std::string& message);
     int ResponseMask() const { return m_buttonTypeMask; }
-    /// Shows button i exactly when bit i of the mask is set.
+    /// Shows button i exactly when bit i of the mask is set. A mask of 0, or one with a bit past the four
+    /// buttons, is logged and replaced by OK alone.
     void SetResponseMask(int mask);
     /// Sets IsError and shows the error marker exactly for error boxes.
     void SetIsError(bool isError);

@@ -273,9 +273,10 @@ void UIScrollView::OnDrag(engine::PointerEventData& e) {
     if (!IsAnimating) {
         if (!m_thresholdDisabled) {
             engine::Vec2 travel = e.position - e.pressPosition;
-            bool passedH = m_dragHorizontalThreshold <= 0 || std::abs(travel.x) > m_dragHorizontalThreshold;
-            bool passedV = m_dragVerticalThreshold <= 0 || std::abs(travel.y) > m_dragVerticalThreshold;
-            m_thresholdDisabled = passedH && passedV;
+            const bool hasH = m_dragHorizontalThreshold > 0, hasV = m_dragVerticalThreshold > 0;
+            const bool passedH = hasH && std::abs(travel.x) > m_dragHorizontalThreshold;
+            const bool passedV = hasV && std::abs(travel.y) > m_dragVerticalThreshold;
+            m_thresholdDisabled = (!hasH && !hasV) || passedH || passedV;
         }
         engine::Vec2 p = ContentPosition();
         if (m_thresholdDisabled) {

@@ -41,8 +41,9 @@ class UIScrollView : public engine::Component,
     float m_endDragSpeed = 1;
     float m_endDragMaxDeltaMagnitude = 500;
     float m_endDragMaxTimeToAddForce = 0.2f;
-    /// Pointer travel (screen pixels) from the press point needed on each axis before a drag moves the
-    /// content; an axis with 0 needs none.
+    /// Pointer travel (screen pixels) from the press point before a drag moves the content: it starts once
+    /// either axis with a threshold passes it. An axis with 0 has none and does not start it; with both 0
+    /// every drag moves the content at once.
     float m_dragHorizontalThreshold = 0;
     float m_dragVerticalThreshold = 0;
     bool m_snapEnabled = true;

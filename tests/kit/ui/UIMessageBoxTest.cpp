@@ -53,21 +53,55 @@ TEST_F(UIMessageBoxTest, TheMaskShowsExactlyItsButtons) {
     struct Case {
         int mask;
         std::vector<bool> visible;
+        int shownMask;
+        bool logged;
     };
     const Case cases[] = {
-        {1, {true, false, false, false}}, {3, {true, true, false, false}},   {12, {false, false, true, true}},
-        {15, {true, true, true, true}},   {0, {false, false, false, false}},
+        {1, {true, false, false, false}, 1, false},
+        {3, {true, true, false, false}, 3, false},
+        {12, {false, false, true, true}, 12, false},
+        {15, {true, true, true, true}, 15, false},
+        // A box nobody could answer, or one naming buttons it does not have, falls back to OK.
+        {0, {true, false, false, false}, 1, true},
+        {16, {true, false, false, false}, 1, true},
+        {31, {true, false, false, false}, 1, true},
+        {1 << 30, {true, false, false, false}, 1, true},
+        {-1, {true, false, false, false}, 1, true},
     };
+    Recorder rec;
     kit::UIManager& manager = Manager();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
+        engine::LogCapture log;
         UIMessageBox* box = manager.OpenMessageBox("Title", "Text", c.mask, nullptr, {}, false);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->m_buttons.size(), 4u);
         EXPECT_EQ(Visible(*box), c.visible);
-        EXPECT_EQ(box->ResponseMask(), c.mask);
+        EXPECT_EQ(box->ResponseMask(), c.shownMask);
+        EXPECT_EQ(log.Count("response mask"), c.logged ? 1 : 0);
+        Drain();
+        ASSERT_FALSE(rec.boxes.empty());
+        EXPECT_EQ(rec.boxes.back().responseMask, c.shownMask) << "the event tells the buttons shown";
         manager.CloseMessageBox(box);
     }
+}
+
+TEST_F(UIMessageBoxTest, ClosingABoxTwiceCountsItDownOnce) {
+    Recorder rec;
+    kit::UIManager& manager = Manager();
+    UIMessageBox* first = manager.OpenMessageBox("1", "", 1, nullptr, {}, false);
+    UIMessageBox* second = manager.OpenMessageBox("2", "", 1, nullptr, {}, false);
+    ASSERT_TRUE(first && second);
+    manager.CloseMessageBox(second);
+    Frames(5);  // still playing its close animation
+    manager.CloseMessageBox(second);
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 1);
+    EXPECT_EQ(manager.PopupWindowCount(), 1);
+    Drain();
+    EXPECT_EQ(rec.boxes.size(), 3u) << "two openings and one closing";
+    EXPECT_TRUE(first->GetButton(kit::MessageBoxResponse::OK)->Interactable());
+    manager.CloseMessageBox(first);
+    EXPECT_EQ(manager.NumOpenMessageBoxes(), 0);
 }
 
 TEST_F(UIMessageBoxTest, OpeningStacksCountsAndAnnouncesTheBoxAndDisablesWhatIsBelow) {

@@ -228,6 +228,34 @@ TEST_F(ScrollViewTest, DragWithinTheVerticalThresholdNeverMovesTheContent) {
     EXPECT_EQ(view.ContentPosition(), Vec2(-320, 0));
 }
 
+TEST_F(ScrollViewTest, ADragStartsOnceEitherAxisPassesItsThreshold) {
+    struct Case {
+        float horizontal, vertical;
+        Vec2 step;
+        int steps;
+        float movedX;
+    };
+    const Case cases[] = {
+        {30, 40, {-10, 0}, 5, -20},  // passes 30 px across on the fourth step
+        {30, 40, {-1, 10}, 5, -1},   // passes 40 px up on the fifth step, having gone 5 px across
+        {30, 40, {-5, 5}, 5, 0},     // within both
+        {30, 0, {-5, 20}, 5, 0},     // an axis without a threshold never starts a drag
+        {30, 0, {-10, 20}, 5, -20}, {0, 0, {-10, 0}, 3, -30},  // without thresholds the first step moves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.horizontal << " / " << c.vertical << ", step " << c.step.x << ", " << c.step.y);
+        auto& view = MakeView("\"m_dragHorizontalThreshold\": " + std::to_string(c.horizontal) +
+                                  ", \"m_dragVerticalThreshold\": " + std::to_string(c.vertical) +
+                                  ", \"m_snapEnabled\": false",
+                              8);
+        view.SetContentPosition({-300, 0});
+        Drag(view, {1500, 500}, c.step, c.steps);
+        EXPECT_EQ(view.ContentPosition(), Vec2(-300 + c.movedX, 0));
+        view.GetGameObject().SetActive(false);
+    }
+}
+
 TEST_F(ScrollViewTest, RemovingAnElementClosesTheGapAndKeepsTheContentSize) {
     auto& view = MakeView("", 5);
     const float width = view.ContentSize().x;

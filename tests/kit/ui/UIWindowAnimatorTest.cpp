@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "UiKitFixture.h"
 #include "engine/core/Time.h"
+#include "engine/ui/EventSystem.h"
 #include "kit/ui/UIWindowAnimator.h"
 
 namespace {
@@ -157,6 +162,43 @@ TEST_F(UIWindowAnimatorTest, PlaysOnUnscaledTimeWhenTheGameIsPaused) {
     EXPECT_FALSE(a.IsPlayingAnimation());
     EXPECT_NEAR(Pos(a).y, 120.0f, 1e-4f);
     engine::Time::SetTimeScale(1.0f);
+}
+
+TEST_F(UIWindowAnimatorTest, AWindowScaledFlatOnAnAxisStaysFiniteAndIsNeverHit) {
+    struct Case {
+        engine::Vec2 endScale;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{1, 1}, true}, {{0, 1}, false}, {{1, 0}, false}, {{0, 0}, false}, {{0, 0.5f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.endScale.x << " x " << c.endScale.y);
+        auto data = std::make_shared<UIWindowAnimationData>();
+        data->m_animations[0].m_steps = {StepTo(0.05f, {0, 0}, c.endScale)};
+        UIWindowAnimator& a = MakeAnimated(data);
+        Frames(6);
+        ASSERT_FALSE(a.IsPlayingAnimation());
+        auto* rt = engine::RectTransform::Of(a.GetGameObject());
+        engine::Vec3 corners[4];
+        rt->GetWorldCorners(corners);
+        for (const engine::Vec3& corner : corners) {
+            EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y) && std::isfinite(corner.z));
+        }
+        const engine::Vec2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+        // The centre and points just off it, across the flattened axis.
+        for (engine::Vec2 offset : {engine::Vec2{0, 0}, engine::Vec2{0.5f, 0.5f}, engine::Vec2{-0.5f, 0}}) {
+            std::vector<engine::Graphic*> hits;
+            engine::EventSystem::RaycastAll(centre + offset, hits);
+            bool hitImage = std::find(hits.begin(), hits.end(), &Image(a)) != hits.end();
+            EXPECT_EQ(hitImage, c.hit);
+            engine::Vec2 local{0, 0};
+            if (rt->ScreenPointToLocal(centre + offset, local)) {
+                EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y));
+            }
+        }
+        a.GetGameObject().SetActive(false);
+    }
 }
 
 // --- a window driven by its animator ----------------------------------------------------------------
