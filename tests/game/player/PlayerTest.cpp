@@ -209,13 +209,15 @@ TEST_F(PlayerTest, ContactsHurtByTheOtherSidesLayer) {
         if (c.deathCollider) other.AddComponent<PlayerDeathCollider>();
         Steps(1);
         other.GetComponent<Rigidbody>()->MovePosition({0, 0.6f, 0});
+        // A projectile that hits is destroyed, possibly already within these steps: read it through a Ref.
+        Ref<GameObject> ref(other);
         Steps(3);
         EXPECT_EQ(hits, c.hits) << c.layer << " " << c.deathCollider;
         if (std::string(c.layer) == "Projectile_Enemy") {
-            EXPECT_TRUE(other.IsDestroyRequested());
+            EXPECT_TRUE(!ref || ref->IsDestroyRequested());
         }
         Destroy(level->GetGameObject());
-        if (!other.IsDestroyRequested()) Destroy(other);
+        if (ref && !ref->IsDestroyRequested()) Destroy(*ref);
         Steps(1);
     }
 }
