@@ -37,6 +37,8 @@ void FogOfWarEffect::UpdateMaterial() {
         for (FogOfWarLightSource* s : m_sources) {
             if (used == MAX_LIGHT_SOURCES) break;
             Vec3 v = cam->WorldToViewportPoint(s->GetTransform().Position());
+            // Behind the camera the projection mirrors a light into the view; such a light lights nothing.
+            if (!(v.z > 0)) continue;
             if (!(v.x > lo && v.x < hi && v.y > lo && v.y < hi)) continue;
             m_lightPositions[used] = Vec4(v.x, v.y, v.z, s->m_Intensity);
             m_lightColors[used] = s->m_Color.ToVec4() * s->m_ColorScale;

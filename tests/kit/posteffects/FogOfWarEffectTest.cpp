@@ -95,6 +95,18 @@ TEST_F(FogOfWarTest, AMarkerCountsWithinTheCullingRangeOutsideTheScreen) {
     }
 }
 
+TEST_F(FogOfWarTest, ALightBehindTheCameraIsLeftOut) {
+    FogOfWarEffect& fog = Effect();
+    FogOfWarLightSource& front = Marker({0.5f, 0.5f}, 0.7f);
+    // Straight behind the camera: mirrored through the projection it would land in the middle of the view.
+    FogOfWarLightSource& behind = Marker({0.5f, 0.5f}, 0.9f);
+    behind.GetTransform().SetPosition(-front.GetTransform().Position());
+    Frames(1);
+    fog.UpdateMaterial();
+    EXPECT_FLOAT_EQ(fog.LightPositions()[0].w, 0.7f);
+    EXPECT_EQ(fog.LightPositions()[1], Vec4(0)) << "only the light in front counts";
+}
+
 TEST_F(FogOfWarTest, UnusedSlotsAreZero) {
     FogOfWarEffect& fog = Effect();
     Marker({0.5f, 0.5f}, 3, Color(1, 0, 0, 1));
