@@ -90,10 +90,10 @@ std::string ReadAll(const std::filesystem::path& p) {
     return engine::ReadFile(p).value_or("");
 }
 
-int SavedLevelIndex(const std::string& dataDir) {
+int SavedInt(const std::string& dataDir, const std::string& field) {
     std::string text = ReadAll(std::filesystem::path(dataDir) / "Sliceway.dat");
-    auto pos = text.find("\"m_levelIndex\":");
-    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + 15);
+    auto pos = text.find("\"" + field + "\":");
+    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + field.size() + 3);
 }
 
 TEST(Executable, ReplayedWinIsSavedAndTheNextRunResumes) {
@@ -109,13 +109,13 @@ TEST(Executable, ReplayedWinIsSavedAndTheNextRunResumes) {
     auto first = RunGame(args);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("Scene \"main\" active"), std::string::npos) << first.output;
-    EXPECT_EQ(SavedLevelIndex(data), 1) << first.output;
+    EXPECT_EQ(SavedInt(data, "m_levelIndex"), 1) << first.output;
     std::string sum = ReadAll(summary);
     EXPECT_NE(sum.find("\"frames\": 600"), std::string::npos) << sum;
     EXPECT_NE(sum.find("\"result\": \"won\""), std::string::npos) << sum;
     auto second = RunGame(args);
     ASSERT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_EQ(SavedLevelIndex(data), 2) << second.output;
+    EXPECT_EQ(SavedInt(data, "m_levelIndex"), 2) << second.output;
 }
 
 TEST(Executable, BadReplayFileIsRefusedWithItsLine) {
@@ -374,12 +374,6 @@ TEST(Executable, SecondInstanceOnOneDataFolderIsRefused) {
         << "the lock goes with its process";
 }
 
-int SavedInt(const std::string& dataDir, const std::string& field) {
-    std::string text = ReadAll(std::filesystem::path(dataDir) / "Sliceway.dat");
-    auto pos = text.find("\"" + field + "\":");
-    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + field.size() + 3);
-}
-
 TEST(Executable, FirstStartAndGameplayStartAreSaved) {
     std::string data = TempDir("first_start");
     // The game manager exists from about frame 125; the level and its gameplay start a few frames later.
@@ -438,12 +432,6 @@ std::string WithType(const std::string& file, const std::string& type) {
 
 std::string Nested(int depth) {
     return std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']');
-}
-
-int CountLines(const std::string& output, const std::string& text) {
-    int n = 0;
-    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
-    return n;
 }
 
 TEST(Executable, DeeplyNestedAdsSettingsAreRefusedNotACrash) {
@@ -506,7 +494,7 @@ TEST(Executable, ConfigurationThatFailsToLoadIsReportedOnce) {
     auto r = RunGame("--headless --frames 600 --scene training-ground --content " + content + " --data " +
                      TempDir("bad_config_data"));
     EXPECT_EQ(r.exitCode, 0) << r.output.substr(0, 2000);
-    EXPECT_EQ(CountLines(r.output, "unknown field \"m_noSuchField\""), 1) << r.output.substr(0, 2000);
+    EXPECT_EQ(Count(r.output, "unknown field \"m_noSuchField\""), 1) << r.output.substr(0, 2000);
 }
 
 // Debug builds log every pool that still holds records once the runtime is gone; a played run has none.
@@ -516,15 +504,10 @@ TEST(Executable, PlayedRunLeavesNothingAliveAtShutdown) {
 #endif
     std::string data = TempDir("shutdown");
     std::string script = data + "/play.txt";
-    FILE* f = fopen(script.c_str(), "w");
-    ASSERT_TRUE(f);
     // A swipe across the targets, then a won level so the next one is built as well.
-    fputs(
-        "200 pointer 100 300 down\n205 pointer 500 320 move\n210 pointer 900 340 move\n212 pointer 900 340 "
-        "up\n"
-        "400 key F5 down\n401 key F5 up\n",
-        f);
-    fclose(f);
+    WriteText(script,
+              "200 pointer 100 300 down\n205 pointer 500 320 move\n210 pointer 900 340 move\n"
+              "212 pointer 900 340 up\n400 key F5 down\n401 key F5 up\n");
     for (const char* mode : {"--headless", "--offscreen"}) {
         auto r = RunGame(std::string(mode) + " --frames 600 --data " + data + " --replay " + script);
         EXPECT_EQ(r.exitCode, 0) << mode << "\n" << r.output;
