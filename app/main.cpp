@@ -11,7 +11,6 @@
 #include "app/Process.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/Assets.h"
-#include "engine/core/LeakCheck.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
@@ -128,7 +127,5 @@ int main(int argc, char** argv) {
         engine::Preferences::Flush();
     }
     engine::Audio::Close();
-    // With the runtime gone nothing should be left: debug builds log each pool that still holds records.
-    engine::ReportShutdownLeaks();
     return code;
 }

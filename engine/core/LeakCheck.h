@@ -1,7 +1,8 @@
 #pragma once
 // What is still alive when the game shuts down. Pools that outlive the runtime (process-wide tables, caches
 // of records) register a count of the records they still hand out; after the runtime is gone every count
-// should be zero. The scene objects' own table (engine objects and components) is always checked.
+// should be zero. The scene objects' own table (engine objects and components) is always checked; the
+// runtime runs the check when it goes away.
 // Main thread only.
 #include <cstddef>
 #include <functional>

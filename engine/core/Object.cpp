@@ -26,8 +26,4 @@ size_t Object::LiveCount() {
     return Pool().LiveCount();
 }
 
-void Object::ReportLeaks() {
-    Pool().ReportLeaks("scene objects");
-}
-
 }  // namespace engine

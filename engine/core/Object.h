@@ -31,8 +31,6 @@ class Object {
     static bool IsAlive(InstanceId id) { return Resolve(id) != nullptr; }
     /// Number of live objects in the process (for leak checks).
     static size_t LiveCount();
-    /// Logs, in debug builds, how many objects are still alive (a leak when called at shutdown).
-    static void ReportLeaks();
 
   private:
     InstanceId m_id;

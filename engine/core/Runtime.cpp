@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/core/LeakCheck.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ Runtime::~Runtime() {
     m_modules.clear();
     if (s_current == this) {
         s_current = nullptr;
-        Object::ReportLeaks();  // every scene is gone: what is left was never destroyed
+        ReportShutdownLeaks();  // every scene is gone: what is left was never destroyed
     }
 }
 
