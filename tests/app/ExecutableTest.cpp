@@ -15,38 +15,13 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/ExecutableSupport.h"
 #include "app/Process.h"
 #include "engine/content/Json.h"
 #include "engine/platform/DataFolder.h"
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-RunResult RunGame(const std::string& args) {
-    const char* exe = std::getenv("SLICEWAY_EXE");
-    EXPECT_NE(exe, nullptr);
-    std::string cmd = std::string(exe) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-std::string TempDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("sliceway_test_" + std::string(name) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+using namespace exe_test;
 
 TEST(Executable, HeadlessRunOfOneHundredTwentyFramesExitsZero) {
     auto r = RunGame("--headless --frames 120 --data " + TempDir("headless"));
@@ -85,16 +60,7 @@ TEST(Executable, UnknownFlagPrintsUsageAndExitsTwo) {
 }  // namespace
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& p) {
-    return engine::ReadFile(p).value_or("");
-}
-
-int SavedInt(const std::string& dataDir, const std::string& field) {
-    std::string text = ReadAll(std::filesystem::path(dataDir) / "Sliceway.dat");
-    auto pos = text.find("\"" + field + "\":");
-    return pos == std::string::npos ? -1 : std::atoi(text.c_str() + pos + field.size() + 3);
-}
+using namespace exe_test;
 
 TEST(Executable, ReplayedWinIsSavedAndTheNextRunResumes) {
     std::string data = TempDir("e2e");
@@ -133,19 +99,7 @@ TEST(Executable, BadReplayFileIsRefusedWithItsLine) {
 }  // namespace
 
 namespace {
-
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    FILE* f = fopen(path.c_str(), "w");
-    ASSERT_TRUE(f) << path;
-    fputs(text.c_str(), f);
-    fclose(f);
-}
+using namespace exe_test;
 
 TEST(Executable, BadArgumentsAndFailedOutputAreErrors) {
     std::string data = TempDir("errors");
@@ -285,6 +239,7 @@ TEST(Executable, AdvertisementsJoinALevelThatStartedWithoutThem) {
 }  // namespace
 
 namespace {
+using namespace exe_test;
 
 /// A game started in the background with its output in a file, for what needs a live process.
 class BackgroundGame {
