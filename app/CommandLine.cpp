@@ -48,6 +48,8 @@ const char* Usage() {
            "  --ads-mode LIST     advertising failure drills: load_fail,show_fail,init_never,never_close,\n"
            "                      no_fill,consent,auto_close,banner_fail\n"
            "  --offline           behave as if there were no internet connection\n"
+           "  --language en|de    language of the game's texts (default: the system's, else English)\n"
+           "  --dev               development run: developer shortcuts act\n"
            "  --help              this text\n"
            "Exit codes: 0 done, 1 the run or its output failed, 2 bad command line.\n";
 }
@@ -85,6 +87,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.offscreen = true;
         } else if (a == "--offline") {
             o.offline = true;
+        } else if (a == "--dev") {
+            o.dev = true;
+        } else if (a == "--language") {
+            if (!value(v) || (v != "en" && v != "de")) return missing("en or de");
+            o.language = std::string(v);
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--help" || a == "-h") {

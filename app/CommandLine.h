@@ -25,6 +25,10 @@ struct Options {
     std::string remoteConfig;
     std::string adsModes;
     bool offline = false;
+    /// --language: "en" or "de"; empty means the system's language.
+    std::string language;
+    /// --dev: developer shortcuts act (a development run).
+    bool dev = false;
     /// --seed; when absent the run picks one (see ChooseSeed).
     std::optional<uint64_t> seed;
 };

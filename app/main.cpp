@@ -15,8 +15,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Preferences.h"
 #include "game/Product.h"
+#include "kit/dev/DevelopmentRun.h"
+#include "kit/locale/LocalizationSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,11 @@ int main(int argc, char** argv) {
     }
 
     engine::LogInfo("Random seed {0}", seed);
+    kit::DevelopmentRun::Set(opts.dev);
+    // The command line's language, else the system's when the game has it, else English.
+    std::string languageCode = opts.language.empty() ? engine::SystemLanguageCode() : opts.language;
+    kit::LocalizationSystem::SetStartLanguage(
+        kit::LocalizationSystem::LanguageFromCode(languageCode).value_or(kit::LocalizationLanguage::English));
     // Two instances on one folder would overwrite each other's save and preferences.
     app::DataFolderLock lock;
     if (std::string error; !lock.Acquire(engine::DataFolder::Path(), error)) {

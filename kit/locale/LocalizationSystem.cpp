@@ -16,6 +16,10 @@ engine::Ref<LocalizationSystem>& InstanceRef() {
     return s_instance;
 }
 // Lookups without an instance are reported once until an instance is created.
+LocalizationLanguage& StartLanguage() {
+    static LocalizationLanguage s_language = LocalizationLanguage::English;
+    return s_language;
+}
 bool& ReportedNoInstance() {
     static bool s_reported = false;
     return s_reported;
@@ -39,6 +43,7 @@ void LocalizationSystem::OnCreate() {
     }
     InstanceRef().Reset(this);
     ReportedNoInstance() = false;
+    m_currentLanguage = StartLanguage();
     if (!GetTransform().Parent()) engine::Runtime::Current().Scenes().DontDestroyOnLoad(GetGameObject());
     AddLanguage(LocalizationLanguage::English, m_englishData.Get().get());
     AddLanguage(LocalizationLanguage::German, m_germanData.Get().get());
@@ -122,6 +127,21 @@ std::string LocalizationSystem::GetStringEnglish(std::string_view key) {
     std::string result;
     FindLocalizedString(LocalizationLanguage::English, key, result);
     return result;
+}
+
+void LocalizationSystem::SetStartLanguage(LocalizationLanguage language) {
+    if (!IsLanguage(language)) {
+        engine::LogError("Localization: {0} is not a language; new instances start in {1}", Code(language),
+                         GetLanguageName(StartLanguage()));
+        return;
+    }
+    StartLanguage() = language;
+}
+
+std::optional<LocalizationLanguage> LocalizationSystem::LanguageFromCode(std::string_view code) {
+    if (code == "en") return LocalizationLanguage::English;
+    if (code == "de") return LocalizationLanguage::German;
+    return std::nullopt;
 }
 
 LocalizationLanguage LocalizationSystem::Language() {

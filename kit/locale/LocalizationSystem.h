@@ -11,6 +11,7 @@
 //
 // Main thread only. A lookup costs one hash of the key.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,11 @@ class LocalizationSystem : public engine::Component {
     /// Anything but English or German is refused (logged) and the language stays as it was; so is a change
     /// without an instance.
     static void SetLanguage(LocalizationLanguage language);
+    /// The language every instance created from now on starts in (the command line's or the system's
+    /// choice); English until set. Anything but English or German is refused (logged).
+    static void SetStartLanguage(LocalizationLanguage language);
+    /// German for "de", English for "en"; nothing for any other code.
+    static std::optional<LocalizationLanguage> LanguageFromCode(std::string_view code);
 
     /// "English" or "Deutsch"; nullptr for anything else.
     static const char* GetLanguageName(LocalizationLanguage language);

@@ -42,6 +42,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--headless", "--offscreen"}, "choose one of --headless and --offscreen"},
         {{"--record", "a.txt", "--replay", "a.txt"}, "name the same file"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot needs rendering"},
+        {{"--language", "fr"}, "--language needs en or de"},
+        {{"--language"}, "--language needs en or de"},
     };
     for (const Case& c : cases) {
         auto r = Parse(c.args);
@@ -53,7 +55,8 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
 
 TEST(CommandLine, GoodArgumentsReachTheOptions) {
     auto r = Parse({"--offscreen", "--frames", "9223372036854775807", "--size", "16x16384", "--seed",
-                    "18446744073709551615", "--data", "d", "--replay", "in.txt", "--summary", "s.json"});
+                    "18446744073709551615", "--data", "d", "--replay", "in.txt", "--summary", "s.json",
+                    "--language", "de", "--dev"});
     ASSERT_EQ(r.action, Action::Run) << r.error;
     EXPECT_TRUE(r.options.offscreen);
     EXPECT_EQ(r.options.frames, INT64_MAX);
@@ -63,6 +66,9 @@ TEST(CommandLine, GoodArgumentsReachTheOptions) {
     EXPECT_EQ(r.options.dataDir, "d");
     EXPECT_EQ(r.options.replay, "in.txt");
     EXPECT_EQ(r.options.summary, "s.json");
+    EXPECT_EQ(r.options.language, "de");
+    EXPECT_TRUE(r.options.dev);
+    EXPECT_FALSE(Parse({}).options.dev);
     EXPECT_EQ(Parse({"--help"}).action, Action::Help);
     EXPECT_EQ(Parse({"--headless", "-h", "--bad"}).action, Action::Help) << "help wins over what follows";
 }

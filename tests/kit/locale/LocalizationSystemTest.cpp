@@ -117,6 +117,19 @@ TEST_F(LocalizationSystemTest, LanguageChoiceRefusesWhatIsNotALanguage) {
     EXPECT_EQ(log.Count("is not a language"), 3);
 }
 
+TEST_F(LocalizationSystemTest, ANewInstanceStartsInTheChosenStartLanguage) {
+    LocalizationSystem::SetStartLanguage(LocalizationLanguage::German);
+    Make("Localization", "strings/en", "strings/de");
+    EXPECT_EQ(LocalizationSystem::GetString("hello"), "Grüß dich");
+    LogCapture log;
+    LocalizationSystem::SetStartLanguage(static_cast<LocalizationLanguage>(5));
+    EXPECT_TRUE(log.Contains("5 is not a language"));
+    LocalizationSystem::SetStartLanguage(LocalizationLanguage::English);
+    EXPECT_EQ(LocalizationSystem::LanguageFromCode("de"), LocalizationLanguage::German);
+    EXPECT_EQ(LocalizationSystem::LanguageFromCode("en"), LocalizationLanguage::English);
+    EXPECT_EQ(LocalizationSystem::LanguageFromCode("fr"), std::nullopt);
+}
+
 TEST_F(LocalizationSystemTest, LanguageNames) {
     struct Case {
         int32_t language;
