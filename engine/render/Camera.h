@@ -106,6 +106,9 @@ class Camera : public Component {
 class ImageEffect : public Component {
   public:
     virtual void OnRenderImage(RenderTexture& source, RenderTexture& destination) = 0;
+    /// False when the effect would leave the picture as it is this frame (an effect faded out): the
+    /// renderer then skips its pass, and with no effect left the camera draws straight to its target.
+    virtual bool ChangesPicture() const { return true; }
 };
 
 }  // namespace engine

@@ -136,6 +136,7 @@ struct Renderer::Impl {
     MaterialBinding binding;
     std::vector<RenderTexturePtr> tempTargets;
     Collector collector;
+    std::vector<ImageEffect*> effectScratch;  // RenderCamera's, kept so frames with effects do not allocate
     Collector shadowCollector;
     Collector warmCollector;
     CameraView warmView;
@@ -549,9 +550,11 @@ struct Renderer::Impl {
     void RenderCamera(Camera& cam) {
         ++self.m_stats.cameras;
         RenderTexture& final = cam.m_targetTexture ? *cam.m_targetTexture : *frame;
-        std::vector<ImageEffect*> effects;
+        std::vector<ImageEffect*>& effects = effectScratch;
+        effects.clear();
         for (auto& c : cam.GetGameObject().Components())
-            if (auto* e = dynamic_cast<ImageEffect*>(c.get()); e && e->IsActiveAndEnabled())
+            if (auto* e = dynamic_cast<ImageEffect*>(c.get());
+                e && e->IsActiveAndEnabled() && e->ChangesPicture())
                 effects.push_back(e);
 
         CameraView view = MakeView(cam);
