@@ -322,21 +322,21 @@ void CharacterRig::BuildLimbs() {
     d.box = true;
     d.boxSize = Vec3(0.34f * b, 0.22f, 0.24f * b) * s;
     d.center = Vec3(0, 0.02f, 0) * s;
-    d.mass = 10 * mass;
+    d.mass = 8 * mass;
     Rigidbody& hips = puppet->AddLimb(d);
 
     d = {};
     d.bone = bone(Chest);
     d.parent = &hips;
     d.box = true;
-    d.boxSize = Vec3(0.44f * b, 0.46f, 0.28f * b) * s;
+    d.boxSize = Vec3(0.36f * b, 0.44f, 0.24f * b) * s;
     d.center = Vec3(0, 0.06f, 0) * s;
-    d.mass = 14 * mass;
+    d.mass = 10 * mass;
     d.joint = RagdollJoint::ConeTwist;
     d.anchor = -off(Chest);  // the spine joint, where Spine meets Hips
     d.axis = kUp;
-    d.swingLimit = 30;
-    d.twistLimit = 25;
+    d.swingLimit = 35;
+    d.twistLimit = 35;
     Rigidbody& chest = puppet->AddLimb(d);
 
     d = {};
@@ -345,7 +345,7 @@ void CharacterRig::BuildLimbs() {
     d.radius = 0.18f * m_headSize * s;
     d.height = 2 * d.radius;
     d.center = Vec3(0, 0.17f * m_headSize, 0) * s;
-    d.mass = 4 * mass;
+    d.mass = 3 * mass;
     d.joint = RagdollJoint::ConeTwist;
     d.anchor = -off(Head);  // the neck
     d.axis = kUp;
@@ -366,8 +366,8 @@ void CharacterRig::BuildLimbs() {
         d.joint = RagdollJoint::ConeTwist;
         d.axis = -kUp;
         // Centred on an arm reaching forward and down, so overhead swings and hanging arms both fit.
-        d.coneCentre = AngleAxis(70, kRight);
-        d.swingLimit = 95;
+        d.coneCentre = AngleAxis(60, kRight);
+        d.swingLimit = 80;
         d.twistLimit = 45;
         Rigidbody& upper = puppet->AddLimb(d);
 
@@ -393,8 +393,8 @@ void CharacterRig::BuildLimbs() {
         d.mass = 7 * mass;
         d.joint = RagdollJoint::ConeTwist;
         d.axis = -kUp;
-        d.coneCentre = AngleAxis(35, kRight);
-        d.swingLimit = 70;
+        d.coneCentre = AngleAxis(30, kRight);
+        d.swingLimit = 55;
         d.twistLimit = 25;
         Rigidbody& thigh = puppet->AddLimb(d);
 
@@ -404,7 +404,7 @@ void CharacterRig::BuildLimbs() {
         d.radius = 0.08f * s * b;
         d.center = off(upperLeg + 2) * 0.5f;
         d.height = glm::length(off(upperLeg + 2)) + d.radius;
-        d.mass = 4 * mass;
+        d.mass = 5 * mass;
         d.joint = RagdollJoint::Hinge;
         d.axis = kRight;  // the knee bends the shin backward (+Z)
         d.lowerLimit = -145;

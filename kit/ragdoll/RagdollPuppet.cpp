@@ -38,9 +38,8 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
     body.m_mass = desc.mass;
     body.m_isKinematic = true;
     // A little damping so a limp body comes to rest instead of rocking on its rounded limbs.
-    body.m_drag = 0.05f;
-    body.m_angularDrag = 0.6f;
-    body.m_collisionDetectionMode = CollisionDetectionMode::Continuous;
+    body.m_drag = 0.1f;
+    body.m_angularDrag = 1.2f;
 
     if (desc.parent && desc.joint != RagdollJoint::None) {
         const Transform& self = bone.GetTransform();

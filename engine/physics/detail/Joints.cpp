@@ -127,6 +127,16 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     bool aMoves = a && !a->desc.kinematic;
     bool bMoves = b && !b->desc.kinematic;
     j.builtMoving = aMoves || bMoves;
+    // The bodies it was built for, so the next sync does not build it again while nothing changed.
+    auto remember = [&] {
+        j.bodyA = a ? a->id.index : 0;
+        j.bodyB = b ? b->id.index : 0;
+        if (a) a->joints.push_back(j.id.index);
+        if (b) b->joints.push_back(j.id.index);
+        j.comA = a ? a->com.getOrigin() : btVector3(0, 0, 0);
+        j.comB = b ? b->com.getOrigin() : btVector3(0, 0, 0);
+    };
+    remember();
     if (!aMoves && !bMoves) return;
     // A body joined to itself, or a description that is not finite, holds nothing rather than blowing up.
     if (a == b) return;
@@ -168,12 +178,6 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     }
     j.constraint->setOverrideNumSolverIterations(kJointIterations);
     world.addConstraint(j.constraint.get(), !d.collideConnected);
-    j.bodyA = a ? a->id.index : 0;
-    j.bodyB = b ? b->id.index : 0;
-    if (a) a->joints.push_back(j.id.index);
-    if (b) b->joints.push_back(j.id.index);
-    j.comA = a ? a->com.getOrigin() : btVector3(0, 0, 0);
-    j.comB = b ? b->com.getOrigin() : btVector3(0, 0, 0);
     if (a) a->body->activate(true);
     if (b) b->body->activate(true);
 }
