@@ -16,7 +16,7 @@ namespace game {
 using namespace engine;
 
 void CharacterPoseDemo::OnStart() {
-    if (auto* animator = GetComponent<Animator>(); animator && !m_parameter.empty())
+    if (auto* animator = GetGameObject().GetComponentInChildren<Animator>(); animator && !m_parameter.empty())
         animator->SetBool(m_parameter, true);
 }
 

@@ -12,7 +12,7 @@
 
 namespace game {
 
-/// Sets one bool of the animator on its object to true on the first frame.
+/// Sets one bool of the first animator on its object or below to true on the first frame.
 class CharacterPoseDemo : public engine::Component {
   public:
     std::string m_parameter;
