@@ -20,6 +20,10 @@ class ConeTwistJoint : public Joint {
     float m_swingLimit = 45.0f;      ///< degrees, 0 to 180
     float m_twistLimit = 30.0f;      ///< degrees, 0 to 180
     bool m_enableCollision = false;  ///< whether the two bodies still collide with each other
+    /// When set, the joint is centred where the connected body's rotation relative to this one is
+    /// m_restRotation, instead of where the bodies are when the joint is built.
+    bool m_useRestRotation = false;
+    Quat m_restRotation{1, 0, 0, 0};
 
     static void Reflect(TypeBuilder<ConeTwistJoint>& t) {
         t.Field("m_connectedBody", &ConeTwistJoint::m_connectedBody)
@@ -28,7 +32,9 @@ class ConeTwistJoint : public Joint {
             .Field("m_axis", &ConeTwistJoint::m_axis)
             .Field("m_swingLimit", &ConeTwistJoint::m_swingLimit)
             .Field("m_twistLimit", &ConeTwistJoint::m_twistLimit)
-            .Field("m_enableCollision", &ConeTwistJoint::m_enableCollision);
+            .Field("m_enableCollision", &ConeTwistJoint::m_enableCollision)
+            .Field("m_useRestRotation", &ConeTwistJoint::m_useRestRotation)
+            .Field("m_restRotation", &ConeTwistJoint::m_restRotation);
     }
 
     void Describe(JointDesc& out) const override;

@@ -27,6 +27,8 @@ void DescribeEnds(const J& joint, Rigidbody* own, JointDesc& out) {
     out.anchorB = usable || !other ? joint.m_connectedAnchor
                                    : other->GetTransform().TransformPoint(joint.m_connectedAnchor);
     out.collideConnected = joint.m_enableCollision;
+    out.hasRestRotation = joint.m_useRestRotation;
+    if (joint.m_useRestRotation) out.restRotation = joint.m_restRotation;
 }
 
 }  // namespace

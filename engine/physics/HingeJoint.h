@@ -20,6 +20,10 @@ class HingeJoint : public Joint {
     float m_lowerLimit = -90.0f;     ///< degrees
     float m_upperLimit = 90.0f;      ///< degrees
     bool m_enableCollision = false;  ///< whether the two bodies still collide with each other
+    /// When set, the joint is centred where the connected body's rotation relative to this one is
+    /// m_restRotation, instead of where the bodies are when the joint is built.
+    bool m_useRestRotation = false;
+    Quat m_restRotation{1, 0, 0, 0};
 
     static void Reflect(TypeBuilder<HingeJoint>& t) {
         t.Field("m_connectedBody", &HingeJoint::m_connectedBody)
@@ -29,7 +33,9 @@ class HingeJoint : public Joint {
             .Field("m_useLimits", &HingeJoint::m_useLimits)
             .Field("m_lowerLimit", &HingeJoint::m_lowerLimit)
             .Field("m_upperLimit", &HingeJoint::m_upperLimit)
-            .Field("m_enableCollision", &HingeJoint::m_enableCollision);
+            .Field("m_enableCollision", &HingeJoint::m_enableCollision)
+            .Field("m_useRestRotation", &HingeJoint::m_useRestRotation)
+            .Field("m_restRotation", &HingeJoint::m_restRotation);
     }
 
     void Describe(JointDesc& out) const override;

@@ -21,8 +21,13 @@ struct JointDesc {
     Vec3 anchorA{0};
     Vec3 anchorB{0};
     /// Hinge axis, or the cone's axis, in A's local space (in world space without A); B's axis is where
-    /// A's is when the joint is made.
+    /// A's is when the joint is made, or where restRotation puts it.
     Vec3 axis{1, 0, 0};
+    /// With both bodies: B's rotation relative to A (object frames) at which the joint is centred (hinge
+    /// angle 0, cone axis, no twist), whatever pose the bodies are in when the joint is built. A limb
+    /// that turns dynamic mid-animation keeps the limits of its rest pose.
+    bool hasRestRotation = false;
+    Quat restRotation{1, 0, 0, 0};
 
     // Spring.
     float spring = 10.0f;  ///< newtons per metre beyond the free range

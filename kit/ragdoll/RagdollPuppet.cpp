@@ -1,26 +1,148 @@
 #include "kit/ragdoll/RagdollPuppet.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
 
 ENGINE_REGISTER_COMPONENT(kit::RagdollPuppet);
 
 namespace kit {
 
-std::vector<engine::Rigidbody*> RagdollPuppet::Rigidbodies() const {
-    return GetGameObject().GetComponentsInChildren<engine::Rigidbody>();
+using namespace engine;
+
+std::vector<Rigidbody*> RagdollPuppet::Rigidbodies() const {
+    return GetGameObject().GetComponentsInChildren<Rigidbody>();
+}
+
+Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
+    GameObject& bone = *desc.bone;
+    if (int layer = Layers::NameToLayer(m_aliveLayer); layer >= 0) bone.SetLayer(layer);
+    if (desc.box) {
+        auto& box = bone.AddComponent<BoxCollider>();
+        box.m_center = desc.center;
+        box.m_size = desc.boxSize;
+    } else {
+        auto& capsule = bone.AddComponent<CapsuleCollider>();
+        capsule.m_center = desc.center;
+        capsule.m_radius = desc.radius;
+        capsule.m_height = std::max(desc.height, 2 * desc.radius);
+        capsule.m_direction = desc.direction;
+    }
+    auto& body = bone.AddComponent<Rigidbody>();
+    body.m_mass = desc.mass;
+    body.m_isKinematic = true;
+    // A little damping so a limp body comes to rest instead of rocking on its rounded limbs.
+    body.m_drag = 0.1f;
+    body.m_angularDrag = 1.2f;
+
+    if (desc.parent && desc.joint != RagdollJoint::None) {
+        const Transform& self = bone.GetTransform();
+        const Transform& parent = desc.parent->GetTransform();
+        Vec3 connectedAnchor = parent.InverseTransformPoint(self.TransformPoint(desc.anchor));
+        // The parent's rotation relative to this limb where the joint is centred.
+        Quat rest = glm::inverse(self.Rotation() * desc.coneCentre) * parent.Rotation();
+        if (desc.joint == RagdollJoint::Hinge) {
+            auto& hinge = bone.AddComponent<HingeJoint>();
+            hinge.m_connectedBody.Reset(desc.parent);
+            hinge.m_anchor = desc.anchor;
+            hinge.m_connectedAnchor = connectedAnchor;
+            hinge.m_axis = desc.axis;
+            hinge.m_useLimits = true;
+            hinge.m_lowerLimit = desc.lowerLimit;
+            hinge.m_upperLimit = desc.upperLimit;
+            hinge.m_useRestRotation = true;
+            hinge.m_restRotation = glm::inverse(self.Rotation()) * parent.Rotation();
+        } else {
+            auto& cone = bone.AddComponent<ConeTwistJoint>();
+            cone.m_connectedBody.Reset(desc.parent);
+            cone.m_anchor = desc.anchor;
+            cone.m_connectedAnchor = connectedAnchor;
+            cone.m_axis = desc.axis;
+            cone.m_swingLimit = desc.swingLimit;
+            cone.m_twistLimit = desc.twistLimit;
+            cone.m_useRestRotation = true;
+            cone.m_restRotation = rest;
+        }
+    }
+    m_cached = false;
+    return body;
+}
+
+void RagdollPuppet::CacheBodies() {
+    if (m_cached) return;
+    m_cached = true;
+    m_bodies.clear();
+    for (Rigidbody* body : Rigidbodies()) m_bodies.emplace_back(body);
+    m_previous.valid = m_last.valid = false;
+}
+
+void RagdollPuppet::Record(Sample& out) const {
+    out.positions.resize(m_bodies.size());
+    out.rotations.resize(m_bodies.size());
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        const Rigidbody* body = m_bodies[i].Get();
+        if (!body) continue;
+        const Transform& t = body->GetTransform();
+        out.positions[i] = t.Position();
+        out.rotations[i] = t.Rotation();
+    }
+    out.time = Time::TimeSinceStart();
+    out.valid = true;
+}
+
+void RagdollPuppet::OnUpdate() {
+    if (m_dead) return;
+    CacheBodies();
+    std::swap(m_previous, m_last);
+    Record(m_last);
+}
+
+Vec3 RagdollPuppet::TrackedVelocity(size_t index) const {
+    if (!m_previous.valid || !m_last.valid || index >= m_last.positions.size()) return Vec3(0);
+    float dt = m_last.time - m_previous.time;
+    if (!(dt > 0)) return Vec3(0);
+    return (m_last.positions[index] - m_previous.positions[index]) / dt;
+}
+
+Vec3 RagdollPuppet::TrackedAngularVelocity(size_t index) const {
+    if (!m_previous.valid || !m_last.valid || index >= m_last.rotations.size()) return Vec3(0);
+    float dt = m_last.time - m_previous.time;
+    if (!(dt > 0)) return Vec3(0);
+    Quat delta = m_last.rotations[index] * glm::inverse(m_previous.rotations[index]);
+    if (delta.w < 0) delta = -delta;  // the short way round
+    float sinHalf = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
+    if (sinHalf < 1e-7f) return Vec3(0);
+    float angle = 2.0f * std::atan2(sinHalf, delta.w);
+    return Vec3(delta.x, delta.y, delta.z) / sinHalf * (angle / dt);
 }
 
 void RagdollPuppet::Kill() {
     if (m_dead) return;
+    CacheBodies();
     m_dead = true;
-    engine::Animator* animator = m_animator.Get();
-    if (!animator) animator = GetGameObject().GetComponentInChildren<engine::Animator>();
+    Animator* animator = m_animator.Get();
+    if (!animator) animator = GetGameObject().GetComponentInChildren<Animator>();
     if (animator) animator->SetEnabled(false);
-    int layer = engine::Layers::NameToLayer(m_deadLayer);
-    for (engine::Rigidbody* body : Rigidbodies()) {
+    Transform& self = GetTransform();
+    if (m_detachOnKill && self.Parent()) self.SetParent(self.Parent()->Parent(), true);
+    int layer = Layers::NameToLayer(m_deadLayer);
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Rigidbody* body = m_bodies[i].Get();
+        if (!body) continue;
         if (layer >= 0) body->GetGameObject().SetLayer(layer);
         body->SetKinematic(false);
+        // The tracked velocity is the bone origin's; the body moves at its centre of mass.
+        Vec3 w = TrackedAngularVelocity(i);
+        Vec3 v =
+            TrackedVelocity(i) + glm::cross(w, body->WorldCenterOfMass() - body->GetTransform().Position());
+        body->SetVelocity(v);
+        body->SetAngularVelocity(w);
     }
 }
 

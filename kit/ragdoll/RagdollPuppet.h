@@ -1,7 +1,9 @@
 #pragma once
-// The death ragdoll of a character. While it lives the character is animated and its limb bodies follow the
-// bones kinematically; Kill() hands those bodies to the physics world once, keeping the pose of that frame
-// and the limbs' current velocities, and switches the animator off. Main thread only.
+// The death ragdoll of a character. Its limb bodies sit on the bone objects themselves: while the character
+// lives they are kinematic on m_aliveLayer and follow the animated bones; Kill() hands them to the physics
+// world once, keeping the pose of that frame and the velocities the bones moved with over the last frame,
+// and switches the animator off, so from then on the bodies pose the bones. Main thread only.
+#include <string>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -11,15 +13,46 @@
 
 namespace kit {
 
+enum class RagdollJoint { None, ConeTwist, Hinge };
+
+/// One limb to build on a bone: a capsule (or box) body and the joint that holds it to its parent limb.
+struct RagdollLimbDesc {
+    engine::GameObject* bone = nullptr;
+    /// The limb it hangs from; null for the root limb (no joint).
+    engine::Rigidbody* parent = nullptr;
+    float mass = 1;
+    bool box = false;
+    engine::Vec3 center{0};      ///< collider centre, bone space
+    engine::Vec3 boxSize{0.2f};  ///< box only
+    float radius = 0.1f;         ///< capsule only
+    float height = 0.4f;         ///< capsule: full length, caps included
+    int direction = 1;           ///< capsule axis: 0 X, 1 Y, 2 Z
+    RagdollJoint joint = RagdollJoint::None;
+    engine::Vec3 anchor{0};                  ///< joint point, bone space
+    engine::Vec3 axis{1, 0, 0};              ///< hinge axis or twist axis, bone space
+    float swingLimit = 45, twistLimit = 20;  ///< cone-twist, degrees
+    float lowerLimit = -90, upperLimit = 0;  ///< hinge, degrees from the pose at build time
+    /// Cone-twist: the limb's turn from its pose at build time (bone space) on which the cone is centred.
+    engine::Quat coneCentre{1, 0, 0, 0};
+};
+
 class RagdollPuppet : public engine::Component {
   public:
     /// The animator the puppet silences on death; the first one on the object or below it when unset.
     engine::Ref<engine::Animator> m_animator;
     /// Physics layer the limbs move to when the puppet dies.
     std::string m_deadLayer = "Ragdoll";
+    /// Physics layer of the limbs while the character lives (they must not push its own collider).
+    std::string m_aliveLayer = "NoCollision";
+    /// On death the puppet's object leaves its parent for the parent's parent, so the ragdoll outlives an
+    /// owner that is destroyed right after killing it.
+    bool m_detachOnKill = true;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {
-        t.Field("m_animator", &RagdollPuppet::m_animator).Field("m_deadLayer", &RagdollPuppet::m_deadLayer);
+        t.Field("m_animator", &RagdollPuppet::m_animator)
+            .Field("m_deadLayer", &RagdollPuppet::m_deadLayer)
+            .Field("m_aliveLayer", &RagdollPuppet::m_aliveLayer)
+            .Field("m_detachOnKill", &RagdollPuppet::m_detachOnKill);
     }
 
     /// Switches from animation to the bodies. A second call does nothing.
@@ -28,8 +61,32 @@ class RagdollPuppet : public engine::Component {
     /// Every limb body below the puppet, in tree order.
     std::vector<engine::Rigidbody*> Rigidbodies() const;
 
+    /// Builds a kinematic limb body on `desc.bone` in its current pose (the rest pose the joint limits are
+    /// measured from), with its collider and joint. Returns the body.
+    engine::Rigidbody& AddLimb(const RagdollLimbDesc& desc);
+
+    /// Velocity the bones of body `index` (of Rigidbodies()) moved with over the last frame, m/s at the
+    /// body's object origin, and its angular velocity, rad/s. Zero until two frames were seen.
+    engine::Vec3 TrackedVelocity(size_t index) const;
+    engine::Vec3 TrackedAngularVelocity(size_t index) const;
+
+  protected:
+    void OnUpdate() override;
+
   private:
+    struct Sample {
+        std::vector<engine::Vec3> positions;
+        std::vector<engine::Quat> rotations;
+        float time = 0;
+        bool valid = false;
+    };
+    void CacheBodies();
+    void Record(Sample& out) const;
+
     bool m_dead = false;
+    std::vector<engine::Ref<engine::Rigidbody>> m_bodies;
+    bool m_cached = false;
+    Sample m_previous, m_last;
 };
 
 }  // namespace kit

@@ -113,6 +113,7 @@ void WorldImpl::DropConstraint(JointRec& j) {
         if (BodyRec* b = LiveBody(slot)) std::erase(b->joints, j.id.index);
     j.bodyA = j.bodyB = 0;
     j.built = false;
+    j.builtMoving = false;
 }
 
 void WorldImpl::BuildConstraint(JointRec& j) {
@@ -125,6 +126,17 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     if (b && !b->body) b = nullptr;
     bool aMoves = a && !a->desc.kinematic;
     bool bMoves = b && !b->desc.kinematic;
+    j.builtMoving = aMoves || bMoves;
+    // The bodies it was built for, so the next sync does not build it again while nothing changed.
+    auto remember = [&] {
+        j.bodyA = a ? a->id.index : 0;
+        j.bodyB = b ? b->id.index : 0;
+        if (a) a->joints.push_back(j.id.index);
+        if (b) b->joints.push_back(j.id.index);
+        j.comA = a ? a->com.getOrigin() : btVector3(0, 0, 0);
+        j.comB = b ? b->com.getOrigin() : btVector3(0, 0, 0);
+    };
+    remember();
     if (!aMoves && !bMoves) return;
     // A body joined to itself, or a description that is not finite, holds nothing rather than blowing up.
     if (a == b) return;
@@ -139,8 +151,15 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     btVector3 axisWorld =
         a ? (BodyObjectPose(*a).getBasis() * SafeAxis(d.axis)).normalized() : SafeAxis(d.axis);
     btMatrix3x3 basis = BasisAlong(axisWorld, d.kind == JointKind::Hinge);
+    btMatrix3x3 basisB = basis;
+    if (d.hasRestRotation && a && b) {
+        // The joint's frame in A's axes, turned by the rest rotation into B's: at rest the two coincide.
+        btMatrix3x3 inA = BodyObjectPose(*a).getBasis().transpose() * basis;
+        btMatrix3x3 inB = btMatrix3x3(ToBt(glm::normalize(d.restRotation))).transpose() * inA;
+        basisB = BodyObjectPose(*b).getBasis() * inB;
+    }
     btTransform frameWorldA(basis, ToBt(worldAnchorA));
-    btTransform frameWorldB(basis, ToBt(worldAnchorB));
+    btTransform frameWorldB(basisB, ToBt(worldAnchorB));
     btRigidBody& bodyA = a ? *a->body : btTypedConstraint::getFixedBody();
     btRigidBody& bodyB = b ? *b->body : btTypedConstraint::getFixedBody();
     btTransform frameA = bodyA.getWorldTransform().inverse() * frameWorldA;
@@ -159,12 +178,6 @@ void WorldImpl::BuildConstraint(JointRec& j) {
     }
     j.constraint->setOverrideNumSolverIterations(kJointIterations);
     world.addConstraint(j.constraint.get(), !d.collideConnected);
-    j.bodyA = a ? a->id.index : 0;
-    j.bodyB = b ? b->id.index : 0;
-    if (a) a->joints.push_back(j.id.index);
-    if (b) b->joints.push_back(j.id.index);
-    j.comA = a ? a->com.getOrigin() : btVector3(0, 0, 0);
-    j.comB = b ? b->com.getOrigin() : btVector3(0, 0, 0);
     if (a) a->body->activate(true);
     if (b) b->body->activate(true);
 }
@@ -182,8 +195,11 @@ void WorldImpl::SyncJoints() {
         }
         BodyRec* a = FindBody(want.bodyA);
         BodyRec* b = FindBody(want.bodyB);
-        bool stale = !j.built || !(want == j.desc) || (a ? a->id.index : 0) != j.bodyA ||
-                     (b ? b->id.index : 0) != j.bodyB ||
+        // A joint built while neither end moved holds nothing: it is built again once one end turns
+        // dynamic (a ragdoll's limbs at death), and dropped when both are kinematic again.
+        bool moves = (a && a->body && !a->desc.kinematic) || (b && b->body && !b->desc.kinematic);
+        bool stale = !j.built || !(want == j.desc) || moves != j.builtMoving ||
+                     (a ? a->id.index : 0) != j.bodyA || (b ? b->id.index : 0) != j.bodyB ||
                      (a && (a->com.getOrigin() - j.comA).length2() > 1e-10f) ||
                      (b && (b->com.getOrigin() - j.comB).length2() > 1e-10f);
         if (!stale) continue;

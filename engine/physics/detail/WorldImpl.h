@@ -184,6 +184,7 @@ struct JointRec {
     InstanceId componentId;
     JointDesc desc;
     bool built = false;                             // desc as last built into `constraint`
+    bool builtMoving = false;                       // whether an end was dynamic when it was built
     std::unique_ptr<btTypedConstraint> constraint;  // hinge and cone-twist
     uint32_t bodyA = 0, bodyB = 0;                  // slots of the bodies `constraint` holds
     btVector3 comA{0, 0, 0}, comB{0, 0, 0};         // their centres of mass when it was built

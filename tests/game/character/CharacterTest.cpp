@@ -1,0 +1,337 @@
+// The enemy characters: what each look offers the enemy code, their death ragdoll (pose and velocities
+// kept at the kill, coming to rest in one piece on the ground) and a cut in the pose of the frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/content/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
+#include "engine/physics/HingeJoint.h"
+#include "engine/physics/LayerMatrix.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/character/CharacterRig.h"
+#include "game/slicing/SlicedHull.h"
+#include "kit/ragdoll/RagdollPuppet.h"
+
+using namespace engine;
+using kit::RagdollPuppet;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Frames of one physics step each, with the game's layer rules and a ground whose top is y = 0.
+class CharacterTest : public ::testing::Test {
+  protected:
+    CharacterTest() : runtime(RuntimeOptions{kStep, nullptr}), savedMatrix(LayerMatrix::Global()) {
+        LayerMatrix::LoadGlobal();
+        Physics::SetGravity({0, -9.81f, 0});
+        runtime.Step();
+        GameObject& ground = GameObject::Create("Ground");
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().m_size = {40, 1, 40};
+    }
+    ~CharacterTest() override { LayerMatrix::Global().Assign(savedMatrix); }
+
+    GameObject& Spawn(const std::string& look, Vec3 at = Vec3(0), Transform* parent = nullptr) {
+        auto tmpl = Assets::Load<Template>("templates/characters/" + look);
+        EXPECT_TRUE(tmpl) << look;
+        return Instantiate(*tmpl, at, Quat(1, 0, 0, 0), parent);
+    }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) runtime.Step();
+    }
+    static GameObject* Bone(GameObject& root, const std::string& name) {
+        std::vector<Transform*> open{&root.GetTransform()};
+        while (!open.empty()) {
+            Transform* t = open.back();
+            open.pop_back();
+            if (t->GetGameObject().Name() == name) return &t->GetGameObject();
+            for (Transform* c : t->Children()) open.push_back(c);
+        }
+        return nullptr;
+    }
+    /// Highest and lowest world point of the character's posed mesh.
+    static Bounds PosedBounds(GameObject& root) {
+        auto* skin = root.GetComponentInChildren<SkinnedMeshRenderer>();
+        Mesh posed;
+        skin->BakeMesh(posed);
+        Bounds b;
+        bool first = true;
+        for (Vec3 p : posed.positions) {
+            Vec3 w = skin->GetTransform().TransformPoint(p);
+            if (first) b = Bounds{w, Vec3(0)};
+            b.Encapsulate(w);
+            first = false;
+        }
+        return b;
+    }
+
+    Runtime runtime;
+    LayerMatrix savedMatrix;
+};
+
+TEST_F(CharacterTest, EveryLookOffersWhatTheEnemyCodeFindsByName) {
+    struct Look {
+        const char* name;
+        const char* item;  // below Hand_L, or null
+    };
+    float plainHeight = 0;
+    for (Look look : {Look{"humanoid_plain", nullptr}, Look{"humanoid_armoured", "Shield"},
+                      Look{"humanoid_archer", "Bow"}, Look{"humanoid_boss", nullptr}}) {
+        SCOPED_TRACE(look.name);
+        GameObject& root = Spawn(look.name);
+        Steps(2);
+        auto* animator = root.GetComponent<Animator>();
+        ASSERT_TRUE(animator && root.GetComponent<RagdollPuppet>());
+        for (const char* p : {"moving", "shooting", "sword_attack", "damage"})
+            EXPECT_TRUE(animator->HasParameter(p));
+        for (const char* bone : {"Hand_R", "Hand_L", "Chest"}) EXPECT_NE(Bone(root, bone), nullptr) << bone;
+        if (look.item) {
+            EXPECT_NE(Bone(*Bone(root, "Hand_L"), look.item), nullptr);
+        }
+
+        auto* skin = root.GetComponentInChildren<SkinnedMeshRenderer>();
+        ASSERT_TRUE(skin && skin->GetMesh());
+        EXPECT_EQ(skin->m_boneWeights.size(), skin->GetMesh()->VertexCount());
+        EXPECT_EQ(skin->m_materials.size(), skin->GetMesh()->subMeshes.size());
+        // Limbs live kinematic on a layer that touches nothing, so they never push their own enemy.
+        auto bodies = root.GetComponent<RagdollPuppet>()->Rigidbodies();
+        EXPECT_GE(bodies.size(), 11u);
+        for (Rigidbody* body : bodies) {
+            EXPECT_TRUE(body->IsKinematic());
+            EXPECT_EQ(body->GetGameObject().Layer(), Layers::NameToLayer("NoCollision"));
+        }
+        // The face (eyes, nose) is on the -Z side: the model faces its backward axis.
+        Bounds head = PosedBounds(root);
+        EXPECT_LT(head.Min().z, -0.15f);
+        float height = head.Max().y;
+        if (look.name == std::string("humanoid_plain")) plainHeight = height;
+        if (look.name == std::string("humanoid_boss")) {
+            EXPECT_GT(height, plainHeight * 1.3f);
+        }
+        Destroy(root);
+        Steps(1);
+    }
+}
+
+TEST_F(CharacterTest, EachAnimatorParameterPlaysItsOwnMotion) {
+    GameObject& root = Spawn("humanoid_plain");
+    auto* animator = root.GetComponent<Animator>();
+    Transform& arm = Bone(root, "UpperArm_R")->GetTransform();
+    Transform& thigh = Bone(root, "UpperLeg_L")->GetTransform();
+    Steps(30);
+    const Quat idleArm = arm.LocalRotation(), idleThigh = thigh.LocalRotation();
+    struct Case {
+        const char* parameter;
+        const char* state;
+        Transform* moves;
+        Quat rest;
+    };
+    for (Case c :
+         {Case{"moving", "Moving", &thigh, idleThigh}, Case{"sword_attack", "SwordAttack", &arm, idleArm},
+          Case{"shooting", "Shooting", &arm, idleArm}}) {
+        SCOPED_TRACE(c.parameter);
+        animator->SetBool(c.parameter, true);
+        Steps(20);
+        EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName(c.state));
+        EXPECT_GT(Angle(c.moves->LocalRotation(), c.rest), 10.0f);
+        animator->SetBool(c.parameter, false);
+        Steps(30);
+        EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    }
+    animator->SetTrigger("damage");
+    Steps(6);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Damage"));
+    Steps(40);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Idle")) << "a flinch plays once";
+}
+
+// A walking character (its root carried at 2 m/s, legs mid-stride) killed inside an enemy object that is
+// destroyed in the same frame: the ragdoll stays, in the pose of that frame, moving on as the bones did.
+TEST_F(CharacterTest, KillKeepsThePoseAndTheVelocitiesAndOutlivesItsOwner) {
+    GameObject& enemy = GameObject::Create("Enemy");
+    enemy.GetTransform().SetPosition({0, 0.02f, 0});
+    GameObject& root = Spawn("humanoid_plain", Vec3(0), &enemy.GetTransform());
+    auto* puppet = root.GetComponent<RagdollPuppet>();
+    root.GetComponent<Animator>()->SetBool("moving", true);
+    const Vec3 walk(2, 0, 0);
+    for (int i = 0; i < 40; ++i) {
+        enemy.GetTransform().Translate(walk * kStep, Space::World);
+        Steps(1);
+    }
+    std::vector<Rigidbody*> bodies = puppet->Rigidbodies();
+    std::vector<Vec3> positions, velocities, spins;
+    std::vector<Quat> rotations;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        positions.push_back(bodies[i]->GetTransform().Position());
+        rotations.push_back(bodies[i]->GetTransform().Rotation());
+        velocities.push_back(puppet->TrackedVelocity(i));
+        spins.push_back(puppet->TrackedAngularVelocity(i));
+    }
+    EXPECT_GT(Angle(Bone(root, "LowerLeg_R")->GetTransform().LocalRotation(), Quat(1, 0, 0, 0)), 5.0f)
+        << "a knee is bent mid-stride";
+
+    puppet->Kill();
+    Destroy(enemy);
+    EXPECT_TRUE(puppet->IsDead());
+    EXPECT_FALSE(root.GetComponent<Animator>()->Enabled());
+    Ref<GameObject> ragdoll(root);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(bodies[i]->GetGameObject().Name());
+        EXPECT_FALSE(bodies[i]->IsKinematic());
+        EXPECT_EQ(bodies[i]->GetGameObject().Layer(), Layers::NameToLayer("Ragdoll"));
+        EXPECT_LT(glm::distance(bodies[i]->GetTransform().Position(), positions[i]), 1e-5f);
+        EXPECT_NEAR(velocities[i].x, walk.x, 1.5f) << "the walk is in every limb's velocity";
+    }
+    Steps(1);
+    ASSERT_TRUE(ragdoll) << "the ragdoll outlives the enemy that carried it";
+    // One step on, every limb has moved on with its velocity and kept its turn: no joint snapped it away.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(bodies[i]->GetGameObject().Name());
+        Vec3 expected = positions[i] + velocities[i] * kStep;
+        EXPECT_LT(glm::distance(bodies[i]->GetTransform().Position(), expected), 0.03f);
+        Vec3 w = spins[i] * kStep;
+        Quat turned = glm::length(w) > 1e-6f
+                          ? glm::angleAxis(glm::length(w), w / glm::length(w)) * rotations[i]
+                          : rotations[i];
+        EXPECT_LT(Angle(bodies[i]->GetTransform().Rotation(), turned), 3.0f);
+    }
+}
+
+/// The lowest world height of a limb's collider (its bounds are looser when it is turned).
+float Lowest(const Collider& collider) {
+    const Transform& t = collider.GetTransform();
+    if (auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        float low = 1e9f;
+        for (int i = 0; i < 8; ++i) {
+            Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+            low = std::min(low, t.TransformPoint(box->m_center + corner * box->m_size).y);
+        }
+        return low;
+    }
+    auto& capsule = dynamic_cast<const CapsuleCollider&>(collider);
+    Vec3 axis(0);
+    axis[capsule.m_direction] = capsule.m_height * 0.5f - capsule.m_radius;
+    float a = t.TransformPoint(capsule.m_center + axis).y, b = t.TransformPoint(capsule.m_center - axis).y;
+    return std::min(a, b) - capsule.m_radius;
+}
+
+/// World points of a joint's two anchors.
+struct JointSpan {
+    Vec3 a, b;
+};
+const Transform& Other(const Joint& joint) {
+    if (auto* h = dynamic_cast<const HingeJoint*>(&joint)) return h->m_connectedBody->GetTransform();
+    return dynamic_cast<const ConeTwistJoint&>(joint).m_connectedBody->GetTransform();
+}
+JointSpan Span(const Joint& joint) {
+    Vec3 anchor, connected;
+    const Rigidbody* other;
+    if (auto* h = dynamic_cast<const HingeJoint*>(&joint)) {
+        anchor = h->m_anchor, connected = h->m_connectedAnchor, other = h->m_connectedBody.Get();
+    } else {
+        auto* c = dynamic_cast<const ConeTwistJoint*>(&joint);
+        anchor = c->m_anchor, connected = c->m_connectedAnchor, other = c->m_connectedBody.Get();
+    }
+    return {joint.GetTransform().TransformPoint(anchor), other->GetTransform().TransformPoint(connected)};
+}
+
+float LookScale(const std::string& look) {
+    return look == "humanoid_boss" ? 1.45f : 1.0f;
+}
+
+TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGround) {
+    for (const char* look : {"humanoid_plain"}) {
+        SCOPED_TRACE(look);
+        GameObject& root = Spawn(look, {0, 2, 0});
+        Steps(3);
+        auto* puppet = root.GetComponent<RagdollPuppet>();
+        puppet->Kill();
+        std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
+        ASSERT_EQ(joints.size(), 10u);
+        // Stretch is measured against the distance between the two limbs' joints at the kill.
+        std::vector<float> lengths;
+        for (Joint* j : joints)
+            lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
+        std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
+        // The landing frames are the engine's contact solver at 50 Hz without sub-steps: a shin sinks into
+        // the ground and a hip opens for a few frames before the contacts push them back. Those frames are
+        // held to looser bounds; from the moment the body lies, the tight ones hold.
+        const int steps = static_cast<int>(3.0f / kStep), settled = static_cast<int>(2.0f / kStep);
+        float deepestImpact = 0, stretchImpact = 0, deepestLying = 0, stretchLying = 0;
+        for (int i = 0; i < steps; ++i) {
+            Steps(1);
+            float deepest = 0, stretch = 0;
+            for (Collider* c : colliders) deepest = std::min(deepest, Lowest(*c));
+            for (size_t j = 0; j < joints.size(); ++j) {
+                JointSpan s = Span(*joints[j]);
+                stretch = std::max(stretch, glm::distance(s.a, s.b) / lengths[j]);
+            }
+            float& d = i < settled ? deepestImpact : deepestLying;
+            float& st = i < settled ? stretchImpact : stretchLying;
+            d = std::min(d, deepest);
+            st = std::max(st, stretch);
+        }
+        EXPECT_GT(deepestLying, -0.03f) << "a limb lies in the ground";
+        EXPECT_LT(stretchLying, 0.05f) << "a joint of the lying body is stretched";
+        EXPECT_GT(deepestImpact, -0.2f * LookScale(look)) << "a limb passed through the ground";
+        EXPECT_LT(stretchImpact, 0.25f) << "a joint came apart in the landing";
+        for (Rigidbody* body : puppet->Rigidbodies()) {
+            SCOPED_TRACE(body->GetGameObject().Name());
+            EXPECT_LT(glm::length(body->Velocity()), 0.15f);
+            EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
+            EXPECT_LT(body->GetTransform().Position().y, 0.6f) << "lying, not standing";
+        }
+        Destroy(root);
+        Steps(1);
+    }
+}
+
+// Cut mid-swing: the halves are made from the mesh as posed in that frame and keep every material.
+TEST_F(CharacterTest, APosedCutKeepsTheMaterialsAndThePoseOfTheFrame) {
+    GameObject& root = Spawn("humanoid_armoured");
+    root.GetComponent<Animator>()->SetBool("sword_attack", true);
+    Steps(28);
+    auto* skin = root.GetComponentInChildren<SkinnedMeshRenderer>();
+    const Bounds posed = PosedBounds(root);
+    Bounds bind = skin->GetMesh()->GetBounds();
+    ASSERT_GT(glm::distance(posed.Max(), bind.Max()) + glm::distance(posed.Min(), bind.Min()), 0.1f)
+        << "the swing moves the mesh away from its bind pose";
+
+    auto cap = Material::Create();
+    auto hull = game::SlicedHull::Slice(root, {0, 1.2f, 0}, {0.3f, 1, 0}, cap);
+    ASSERT_TRUE(hull);
+    GameObject* upper = hull->CreateUpperHull(root, cap);
+    GameObject* lower = hull->CreateLowerHull(root, cap);
+    ASSERT_TRUE(upper && lower);
+    Bounds both;
+    bool first = true;
+    for (GameObject* half : {upper, lower}) {
+        auto* r = half->GetComponent<MeshRenderer>();
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->m_materials.size(), skin->m_materials.size() + 1);
+        for (size_t i = 0; i < skin->m_materials.size(); ++i)
+            EXPECT_EQ(r->m_materials[i], skin->m_materials[i]);
+        EXPECT_EQ(r->m_materials.back(), cap);
+        for (Vec3 p : r->GetMesh()->positions) {
+            Vec3 w = half->GetTransform().TransformPoint(p);
+            if (first) both = Bounds{w, Vec3(0)};
+            both.Encapsulate(w);
+            first = false;
+        }
+    }
+    EXPECT_LT(glm::distance(both.Min(), posed.Min()), 1e-3f);
+    EXPECT_LT(glm::distance(both.Max(), posed.Max()), 1e-3f);
+}
+
+}  // namespace
