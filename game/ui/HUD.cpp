@@ -1,6 +1,7 @@
 #include "game/ui/HUD.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/Format.h"
@@ -75,7 +76,7 @@ void HUD::Reflect(engine::TypeBuilder<HUD>& t) {
         .Field("m_parentOfAll", &HUD::m_parentOfAll)
         .Field("m_textsCurrentLevel", &HUD::m_textsCurrentLevel)
         .Field("m_formatsCurrentLevel", &HUD::m_formatsCurrentLevel)
-        .Field("m_formatsAreKeys", &HUD::m_formatsAreKeys)
+        .Field("m_formatKeysCurrentLevel", &HUD::m_formatKeysCurrentLevel)
         .Field("m_fillImageCurrentLevel", &HUD::m_fillImageCurrentLevel)
         .Field("m_levelBarHighlights", &HUD::m_levelBarHighlights)
         .Field("m_iconsLevel", &HUD::m_iconsLevel)
@@ -229,7 +230,11 @@ void HUD::Step() {
         engine::Text* text = m_textsCurrentLevel[i].Get();
         if (!text) continue;
         std::string format = i < m_formatsCurrentLevel.size() ? m_formatsCurrentLevel[i] : "{0}";
-        if (m_formatsAreKeys) format = kit::LocalizationSystem::GetString(format);
+        if (i < m_formatKeysCurrentLevel.size() && !m_formatKeysCurrentLevel[i].empty()) {
+            format = kit::LocalizationSystem::GetString(m_formatKeysCurrentLevel[i]);
+            for (char& ch : format)
+                if (static_cast<unsigned char>(ch) < 0x80) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
         text->SetText(engine::Format(format, levelNumber));
     }
 

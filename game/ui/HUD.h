@@ -34,9 +34,10 @@ class HUD : public kit::UIElement, public kit::IEventListener {
     TemplateRef m_settingsTemplate, m_genericSkinSelectionTemplate, m_weaponSelectionTemplate;
     engine::Ref<engine::GameObject> m_parentOfAll;
     std::vector<engine::Ref<engine::Text>> m_textsCurrentLevel;
-    /// One per text; with m_formatsAreKeys each is a string-table key whose text is the format.
+    /// One per text, same order.
     std::vector<std::string> m_formatsCurrentLevel{"LEVEL {0}", "{0}"};
-    bool m_formatsAreKeys = false;
+    /// Optional, per text: a string-table key whose text replaces the format (upper-cased).
+    std::vector<std::string> m_formatKeysCurrentLevel;
     engine::Ref<engine::UiImage> m_fillImageCurrentLevel;
     std::vector<engine::Ref<engine::UiImage>> m_levelBarHighlights;
     std::vector<engine::Ref<engine::UiImage>> m_iconsLevel;
