@@ -122,8 +122,10 @@ void GameManager::OnCreate() {
     if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();
     engine::services::AnalyticsHost::Start(isNewInstall);
-    if (!m_coinDisplayManager) m_coinDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
-    if (!m_keyDisplayManager) m_keyDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
+    if (!m_coinDisplayManager)
+        m_coinDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
+    if (!m_keyDisplayManager)
+        m_keyDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
     m_coinDisplayManager->Create(m_saveDataManager.Data().m_coins, &m_saveDataManager);
     m_keyDisplayManager->Create(m_saveDataManager.Data().m_keys, &m_saveDataManager);
     SceneContents();

@@ -18,7 +18,7 @@
 namespace kit {
 class AdManager;
 class CurrencyDisplayManager;
-}
+}  // namespace kit
 
 namespace game {
 

@@ -148,13 +148,14 @@ void GameUIManager::OnUpdate() {
         m_pendingWinScreen = true;
         if (save && save->Data().m_keys >= data.m_numKeysForChestRoom && !data.m_disableUIChestRoom &&
             HasTemplate(m_chestRoomTemplate, "chest room"))
-            m_chestRoom.Reset(AddUIElement(m_chestRoomTemplate, kPermanent, false,
-                                           kit::LayerValue(kit::UILayer::Default)));
+            m_chestRoom.Reset(
+                AddUIElement(m_chestRoomTemplate, kPermanent, false, kit::LayerValue(kit::UILayer::Default)));
     }
 
     if (m_loseScreenTimer.Elapsed()) {
         m_loseScreenTimer.Stop();
-        ActivateUniqueUIElement(m_loseScreenTemplate, kPermanent, false, kit::LayerValue(kit::UILayer::Default));
+        ActivateUniqueUIElement(m_loseScreenTemplate, kPermanent, false,
+                                kit::LayerValue(kit::UILayer::Default));
     }
 
     if (m_pendingWinScreen && !m_chestRoom) OpenWinScreen();
@@ -165,7 +166,8 @@ void GameUIManager::OpenWinScreen() {
     OnWinScreenOpen().Emit();
     auto* win = ActivateUniqueUIElementAs<UIWinScreen>(m_winScreenTemplate, kPermanent, false,
                                                        kit::LayerValue(kit::UILayer::Default));
-    if (!win) engine::LogError("the win screen template \"{0}\" gives no UIWinScreen", m_winScreenTemplate.Id());
+    if (!win)
+        engine::LogError("the win screen template \"{0}\" gives no UIWinScreen", m_winScreenTemplate.Id());
     int skinIndex = -1;
     float progress = 0, prevProgress = 0;
     bool skinScreen = false;
@@ -216,8 +218,8 @@ void GameUIManager::OnReceivedFloatingReward() {
 
 void GameUIManager::OpenRewardReceivedWindow(const Reward& reward) {
     if (!HasTemplate(m_rewardReceivedTemplate, "reward received window")) return;
-    kit::UIElement* e =
-        AddUIElement(m_rewardReceivedTemplate, kPermanent, false, kit::LayerValue(kit::UILayer::RewardReceived));
+    kit::UIElement* e = AddUIElement(m_rewardReceivedTemplate, kPermanent, false,
+                                     kit::LayerValue(kit::UILayer::RewardReceived));
     if (auto* w = Find<IRewardReceivedWindow>(e)) w->Create(reward);
 }
 
@@ -225,7 +227,8 @@ void GameUIManager::OpenPremiumLevelWindow(int levelIndexPremium) {
     GameManager* gm = GameManager::Instance();
     int count = gm ? static_cast<int>(gm->m_premiumLevels.size()) : 0;
     if (levelIndexPremium < 0 || levelIndexPremium >= count) {
-        engine::LogError("cannot open premium level window. invalid premium level index: {0}", levelIndexPremium);
+        engine::LogError("cannot open premium level window. invalid premium level index: {0}",
+                         levelIndexPremium);
         return;
     }
     if (IsOpen(m_premiumLevelWindow)) return;

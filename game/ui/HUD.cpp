@@ -4,15 +4,15 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
-#include "engine/anim/Animator.h"
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
@@ -233,7 +233,8 @@ void HUD::Step() {
         if (i < m_formatKeysCurrentLevel.size() && !m_formatKeysCurrentLevel[i].empty()) {
             format = kit::LocalizationSystem::GetString(m_formatKeysCurrentLevel[i]);
             for (char& ch : format)
-                if (static_cast<unsigned char>(ch) < 0x80) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                if (static_cast<unsigned char>(ch) < 0x80)
+                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         }
         text->SetText(engine::Format(format, levelNumber));
     }
@@ -241,7 +242,8 @@ void HUD::Step() {
     LevelManager* level = LevelManager::Instance();
     const Player* player = level ? level->m_player.Get() : nullptr;
     const kit::Spline3DMovement* move = player ? player->m_splineMovement.Get() : nullptr;
-    if (auto* fill = m_fillImageCurrentLevel.Get(); fill && level) fill->SetFillAmount(move ? move->m_progress : 0);
+    if (auto* fill = m_fillImageCurrentLevel.Get(); fill && level)
+        fill->SetFillAmount(move ? move->m_progress : 0);
     if (auto* particle = m_speedParticle.Get()) {
         bool fast = level && level->IsGameplay() && move && move->m_speed >= m_speedParticleThreshold;
         if (fast && !particle->IsPlaying())
@@ -277,7 +279,12 @@ void HUD::UpdateLevelBar() {
     for (int k = 0; k < n; ++k) {
         int levelIndex = i - c + k;
         engine::UiImage* slot = m_levelBarHighlights[static_cast<size_t>(k)].Get();
-        if (!slot || levelIndex >= scm.SceneCount()) continue;
+        if (!slot) continue;
+        // A slot past the end of the list would light up with the template's colour.
+        if (levelIndex >= scm.SceneCount()) {
+            slot->GetGameObject().SetActive(false);
+            continue;
+        }
         slot->GetGameObject().SetActive(k <= c);
         slot->SetColor(k == c ? m_levelBarCurrentLevelColor : m_levelBarHighlightColor);
         if (m_iconsLevel.empty() || static_cast<size_t>(k) >= m_iconsLevel.size()) continue;
@@ -299,7 +306,8 @@ void HUD::UpdateLevelBar() {
         bool show = iconIndex >= 0 && iconIndex < static_cast<int>(data.m_levelIcons.size());
         icon->GetGameObject().SetActive(show);
         if (show) {
-            if (auto sprite = engine::Assets::Load<engine::Sprite>(data.m_levelIcons[static_cast<size_t>(iconIndex)]))
+            if (auto sprite =
+                    engine::Assets::Load<engine::Sprite>(data.m_levelIcons[static_cast<size_t>(iconIndex)]))
                 icon->SetSprite(sprite);
         }
     }
@@ -356,7 +364,8 @@ void HUD::OnClickedRestart() {
 
 void HUD::OnClickedSettings() {
     if (GameUIManager* ui = GameUIManager::Instance())
-        ui->ActivateUniqueUIElement(m_settingsTemplate, kPermanent, false, kit::LayerValue(kit::UILayer::PopupWindow));
+        ui->ActivateUniqueUIElement(m_settingsTemplate, kPermanent, false,
+                                    kit::LayerValue(kit::UILayer::PopupWindow));
 }
 
 void HUD::OnClickedGenericSkinSelection() {
@@ -390,11 +399,13 @@ void HUD::OnNothingUp() {
     m_isPressingMouse = false;
 }
 
-// Companions -------------------------------------------------------------------------------------------------
+// Companions
+// -------------------------------------------------------------------------------------------------
 
 void UICoinDisplay::Refresh() {
     kit::CurrencyDisplayManager* coins = GameManager::CoinDisplay();
-    if (auto* text = m_textCoins.Get()) text->SetText(kit::FormatLongNumber(coins ? coins->CurrentValue() : 0));
+    if (auto* text = m_textCoins.Get())
+        text->SetText(kit::FormatLongNumber(coins ? coins->CurrentValue() : 0));
     if (coins)
         if (auto* end = m_flyerEndPoint.Get()) coins->m_flyerSpawnerData.endTransform.Reset(end);
 }
@@ -429,7 +440,8 @@ void UILevelSkinIcon::OnUpdate() {
     if (!image) return;
     const GameManagerData& data = GameManager::Data();
     int level = gm ? gm->SceneContents().CurrentSceneIndex() : -1;
-    int row = IconIndex(level, data.m_levelSkinStep, static_cast<int>(data.m_levelSkinIcons.size()), m_showNext);
+    int row =
+        IconIndex(level, data.m_levelSkinStep, static_cast<int>(data.m_levelSkinIcons.size()), m_showNext);
     image->SetEnabled(row >= 0);
     if (row < 0) return;
     if (auto sprite = engine::Assets::Load<engine::Sprite>(data.m_levelSkinIcons[static_cast<size_t>(row)]))
@@ -441,7 +453,8 @@ void HintSkinSelection::Refresh() {
 }
 
 bool HUDElementEnabler::ShouldShow(int completed, int minCompleted, int maxCompleted) {
-    return (minCompleted >= 0 && completed >= minCompleted) || (maxCompleted > 0 && completed <= maxCompleted);
+    return (minCompleted >= 0 && completed >= minCompleted) ||
+           (maxCompleted > 0 && completed <= maxCompleted);
 }
 
 void HUDElementEnabler::Refresh() {

@@ -118,7 +118,8 @@ class UICoinDisplay : public engine::Component {
     engine::Ref<engine::Text> m_textCoins;
     engine::Ref<engine::RectTransform> m_flyerEndPoint;
     static void Reflect(engine::TypeBuilder<UICoinDisplay>& t) {
-        t.Field("m_textCoins", &UICoinDisplay::m_textCoins).Field("m_flyerEndPoint", &UICoinDisplay::m_flyerEndPoint);
+        t.Field("m_textCoins", &UICoinDisplay::m_textCoins)
+            .Field("m_flyerEndPoint", &UICoinDisplay::m_flyerEndPoint);
     }
     void Refresh();
 
@@ -134,7 +135,8 @@ class UIKeyDisplay : public engine::Component {
     /// Where key flyers land while the pips show.
     engine::Ref<engine::RectTransform> m_flyerEndPoint;
     static void Reflect(engine::TypeBuilder<UIKeyDisplay>& t) {
-        t.Field("m_keyObjs", &UIKeyDisplay::m_keyObjs).Field("m_flyerEndPoint", &UIKeyDisplay::m_flyerEndPoint);
+        t.Field("m_keyObjs", &UIKeyDisplay::m_keyObjs)
+            .Field("m_flyerEndPoint", &UIKeyDisplay::m_flyerEndPoint);
     }
     /// Pips lit for `value` keys.
     void Show(int64_t value);
@@ -147,7 +149,9 @@ class UIKeyDisplay : public engine::Component {
 class UILevelSkinIcon : public engine::Component {
   public:
     bool m_showNext = false;
-    static void Reflect(engine::TypeBuilder<UILevelSkinIcon>& t) { t.Field("m_showNext", &UILevelSkinIcon::m_showNext); }
+    static void Reflect(engine::TypeBuilder<UILevelSkinIcon>& t) {
+        t.Field("m_showNext", &UILevelSkinIcon::m_showNext);
+    }
     /// Row of the icon table for `levelIndex`, or -1 when no icon shows (no step, no table, no level).
     static int IconIndex(int levelIndex, int step, int count, bool showNext);
 

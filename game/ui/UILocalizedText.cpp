@@ -21,7 +21,8 @@ void UILocalizedText::Refresh() {
     // ASCII only: the tables' other letters (ä, ö, ü) stay as they are rather than being broken apart.
     if (m_upperCase)
         for (char& c : s)
-            if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (static_cast<unsigned char>(c) < 0x80)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     text->SetText(std::move(s));
     m_shownLanguage = kit::LocalizationSystem::Language();
     m_shown = true;
@@ -35,12 +36,16 @@ void UIButtonPressScale::OnPointerDown(engine::PointerEventData&) {
     auto* button = GetComponent<engine::Button>();
     if (button && !button->IsInteractable()) return;
     engine::Tweens::Kill(GetGameObject());
-    engine::TweenScale(GetGameObject(), m_pressedScale, m_duration).SetEase(engine::Ease::OutQuad).SetUpdate(true);
+    engine::TweenScale(GetGameObject(), m_pressedScale, m_duration)
+        .SetEase(engine::Ease::OutQuad)
+        .SetUpdate(true);
 }
 
 void UIButtonPressScale::OnPointerUp(engine::PointerEventData&) {
     engine::Tweens::Kill(GetGameObject());
-    engine::TweenScale(GetGameObject(), 1.0f, m_duration * 2.5f).SetEase(engine::Ease::OutBack).SetUpdate(true);
+    engine::TweenScale(GetGameObject(), 1.0f, m_duration * 2.5f)
+        .SetEase(engine::Ease::OutBack)
+        .SetUpdate(true);
 }
 
 void UIButtonPressScale::OnDisable() {

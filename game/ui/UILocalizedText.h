@@ -36,7 +36,8 @@ class UIButtonPressScale : public engine::Component,
     float m_pressedScale = 0.92f;
     float m_duration = 0.08f;
     static void Reflect(engine::TypeBuilder<UIButtonPressScale>& t) {
-        t.Field("m_pressedScale", &UIButtonPressScale::m_pressedScale).Field("m_duration", &UIButtonPressScale::m_duration);
+        t.Field("m_pressedScale", &UIButtonPressScale::m_pressedScale)
+            .Field("m_duration", &UIButtonPressScale::m_duration);
     }
     void OnPointerDown(engine::PointerEventData& e) override;
     void OnPointerUp(engine::PointerEventData& e) override;

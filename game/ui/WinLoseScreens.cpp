@@ -169,8 +169,7 @@ void UIWinScreen::Continue() {
     LevelManager* level = LevelManager::Instance();
     if (SaveDataManager* save = Save()) {
         if (kit::CurrencyDisplayManager* coins = GameManager::CoinDisplay())
-            if (auto* start = m_coinFlyerStart.Get())
-                coins->m_flyerSpawnerData.startTransform.Reset(start);
+            if (auto* start = m_coinFlyerStart.Get()) coins->m_flyerSpawnerData.startTransform.Reset(start);
         save->AddCoins(level ? level->m_collectedCoins : 0);
         save->Save();
     }
@@ -216,7 +215,8 @@ void UILoseScreen::OnUpdate() {
     UIWindow::OnUpdate();
     m_timer.UpdateUnscaled();
     if (auto* text = m_textCountdown.Get())
-        text->SetText(std::to_string(static_cast<int>(std::ceil(std::max(0.0f, m_timer.Duration() - m_timer.TimeSpent())))));
+        text->SetText(std::to_string(
+            static_cast<int>(std::ceil(std::max(0.0f, m_timer.Duration() - m_timer.TimeSpent())))));
     if (auto* image = m_imageCountdown.Get()) image->SetFillAmount(1.0f - m_timer.Progress());
     if (m_timer.Elapsed()) {
         m_timer.Stop();

@@ -65,7 +65,8 @@ void CurrencyDisplayManager::OnUpdate() {
         m_flyerSpawnTimer.Stop();
         SpawnFlyers();
     }
-    bool countingUp = !m_textAnimator.IsDone() && m_textAnimator.TargetValue() >= m_textAnimator.CurrentValue();
+    bool countingUp =
+        !m_textAnimator.IsDone() && m_textAnimator.TargetValue() >= m_textAnimator.CurrentValue();
     if (countingUp && m_vibrationTimer.State() == TimerState::Disabled)
         m_vibrationTimer.Start(m_vibrationWithSoundDeltaTime);
     m_vibrationTimer.UpdateUnscaled();

@@ -7,8 +7,7 @@ namespace kit {
 
 std::string FormatLongNumber(int64_t value) {
     // The magnitude as unsigned, so the most negative value has one too.
-    uint64_t magnitude =
-        value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
+    uint64_t magnitude = value < 0 ? static_cast<uint64_t>(-(value + 1)) + 1 : static_cast<uint64_t>(value);
     std::string sign = value < 0 ? "-" : "";
     if (magnitude < 10000) return sign + std::to_string(magnitude);
     static const char kUnits[] = {'K', 'M', 'B', 'T', 'Q'};

@@ -9,9 +9,9 @@
 #include "engine/content/Reflection.h"
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/math/Curve.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
 #include "kit/time/Timer.h"
 #include "kit/ui/UIMoveToTarget.h"
 

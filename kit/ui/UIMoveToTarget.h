@@ -4,8 +4,8 @@
 // into screen pixels with the canvas scale so a flight looks the same at every window size.
 #include "engine/content/Reflection.h"
 #include "engine/core/Component.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/math/Curve.h"
+#include "engine/ui/RectTransform.h"
 
 namespace kit {
 

@@ -23,7 +23,7 @@ void UISpaceConverter::OnLateUpdate() {
         return;
     }
     engine::Vec3 screen = camera->WorldToScreenPoint(target->GetTransform().Position());
-    // Behind the camera the projection mirrors; hide nothing, just do not follow.
+    // Behind the camera the projection mirrors: the element stays where it was.
     if (screen.z < 0) return;
     engine::Vec3 world;
     if (!rect->ScreenPointToWorld({screen.x, screen.y}, world)) return;

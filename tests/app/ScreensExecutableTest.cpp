@@ -46,8 +46,8 @@ TEST(ScreensExecutable, LevelIsPlayedAndLeftThroughTheScreensOwnButtons) {
               "900 pointer 640 100 down\n903 pointer 640 100 up\n"
               "1500 pointer 640 100 down\n1503 pointer 640 100 up\n");
     std::string summary = data + "/summary.json";
-    auto r = RunGame("--headless --content " + content + " --data " + data + "/save --frames 3000 --replay " + play +
-                     " --summary " + summary);
+    auto r = RunGame("--headless --content " + content + " --data " + data + "/save --frames 3000 --replay " +
+                     play + " --summary " + summary);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     engine::Json sum = engine::Json::parse(ReadAll(summary), nullptr, false);
     ASSERT_TRUE(sum.is_object() && sum["levels"].is_array() && !sum["levels"].empty()) << ReadAll(summary);

@@ -33,7 +33,8 @@ class ScreenFlowTest : public test::UiTest {
   protected:
     ScreenFlowTest() : m_roots(engine::Assets::Roots()) {
         kit::EventManager::Reset();
-        m_dataDir = std::filesystem::temp_directory_path() / ("sliceway_screens_" + std::to_string(::getpid()));
+        m_dataDir =
+            std::filesystem::temp_directory_path() / ("sliceway_screens_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_dataDir);
         engine::DataFolder::Set(m_dataDir);
         engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
@@ -55,7 +56,8 @@ class ScreenFlowTest : public test::UiTest {
         auto& gm = go.AddComponent<GameManager>();
         gm.m_dataAsset.Set("config/game_manager_data");
         LevelFunnel funnel;
-        for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03"}) funnel.m_levels.emplace_back(id);
+        for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03"})
+            funnel.m_levels.emplace_back(id);
         gm.m_levelFunnels = {funnel};
         auto& ui = engine::GameObject::Create("UI", go.GetTransform());
         ui.AddComponent<engine::RectTransform>();
@@ -246,17 +248,20 @@ TEST_F(ScreenFlowTest, LoseScreenRetriesAfterItsCountdownOnTapButNotAfterARevive
 TEST(HUDParts, LevelSkinIconAndElementEnablerRules) {
     // Level, step, icon count, show next -> row (-1: no icon).
     const std::tuple<int, int, int, bool, int> icons[] = {
-        {0, 10, 3, false, 0}, {25, 10, 3, false, 2}, {25, 10, 3, true, 0}, {5, 0, 3, false, -1},
-        {5, 10, 0, false, -1}, {-1, 10, 3, false, -1},
+        {0, 10, 3, false, 0}, {25, 10, 3, false, 2}, {25, 10, 3, true, 0},
+        {5, 0, 3, false, -1}, {5, 10, 0, false, -1}, {-1, 10, 3, false, -1},
     };
     for (auto [level, step, count, next, row] : icons)
-        EXPECT_EQ(UILevelSkinIcon::IconIndex(level, step, count, next), row) << level << " " << step << " " << count;
+        EXPECT_EQ(UILevelSkinIcon::IconIndex(level, step, count, next), row)
+            << level << " " << step << " " << count;
     // Completed, minimum, maximum -> shown.
     const std::tuple<int, int, int, bool> enablers[] = {
-        {0, -1, 0, false}, {100, -1, 0, false}, {3, 2, 0, true}, {1, 2, 0, false}, {1, -1, 2, true}, {3, -1, 2, false},
+        {0, -1, 0, false}, {100, -1, 0, false}, {3, 2, 0, true},
+        {1, 2, 0, false},  {1, -1, 2, true},    {3, -1, 2, false},
     };
     for (auto [completed, min, max, shown] : enablers)
-        EXPECT_EQ(HUDElementEnabler::ShouldShow(completed, min, max), shown) << completed << " " << min << " " << max;
+        EXPECT_EQ(HUDElementEnabler::ShouldShow(completed, min, max), shown)
+            << completed << " " << min << " " << max;
 }
 
 }  // namespace
