@@ -140,6 +140,7 @@ bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
                                    {"frames", l.frames},
                                    {"progress", l.progress},
                                    {"time_scale_min", l.timeScaleMin}});
+        j["windows"] = stats.windows;
         if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n")) {
             engine::LogError("No summary written to {0}", o.summary);
             ok = false;

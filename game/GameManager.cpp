@@ -12,8 +12,10 @@
 #include "game/level/LevelManager.h"
 #include "game/remote/GameABTest.h"
 #include "game/stats/RunStats.h"
+#include "game/ui/GameUIManager.h"
 #include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
+#include "kit/ui/CurrencyDisplayManager.h"
 
 namespace game {
 
@@ -37,7 +39,9 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("m_levelFunnels", &GameManager::m_levelFunnels)
         .Field("m_premiumLevels", &GameManager::m_premiumLevels)
         .Field("m_cameraStartup", &GameManager::m_cameraStartup)
-        .Field("m_canvasDebugUI", &GameManager::m_canvasDebugUI);
+        .Field("m_canvasDebugUI", &GameManager::m_canvasDebugUI)
+        .Field("m_coinDisplayManager", &GameManager::m_coinDisplayManager)
+        .Field("m_keyDisplayManager", &GameManager::m_keyDisplayManager);
 }
 
 GameManager* GameManager::Instance() {
@@ -71,6 +75,16 @@ std::string GameManager::GetCoinsText() {
     GameManager* gm = Instance();
     long long coins = gm ? static_cast<long long>(gm->m_saveDataManager.Data().m_coins) : 0;
     return engine::Format("{0:n0}", coins);
+}
+
+kit::CurrencyDisplayManager* GameManager::CoinDisplay() {
+    GameManager* gm = Instance();
+    return gm ? gm->m_coinDisplayManager.Get() : nullptr;
+}
+
+kit::CurrencyDisplayManager* GameManager::KeyDisplay() {
+    GameManager* gm = Instance();
+    return gm ? gm->m_keyDisplayManager.Get() : nullptr;
 }
 
 void GameManager::Vibrate(int hapticType) {
@@ -108,6 +122,12 @@ void GameManager::OnCreate() {
     if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();
     engine::services::AnalyticsHost::Start(isNewInstall);
+    if (!m_coinDisplayManager)
+        m_coinDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
+    if (!m_keyDisplayManager)
+        m_keyDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
+    m_coinDisplayManager->Create(m_saveDataManager.Data().m_coins, &m_saveDataManager);
+    m_keyDisplayManager->Create(m_saveDataManager.Data().m_keys, &m_saveDataManager);
     SceneContents();
     for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
     // Remote variables land in the configuration record this manager owns.
@@ -209,6 +229,9 @@ void GameManager::Create() {
         scm.Init(save.m_levelIndex, false);
     }
     if (auto* cam = m_cameraStartup.Get()) cam->SetActive(false);
+    if (auto* ui = GetGameObject().GetComponentInChildren<GameUIManager>(true))
+        ui->Init(&m_saveDataManager, nullptr, kit::LayerValue(kit::UILayer::MessageBox),
+                 kit::LayerValue(kit::UILayer::PopupWindow), kit::LayerValue(kit::UILayer::BlackBackground));
     RunStats& stats = RunStats::Get();
     stats.firstLevelFrame = engine::Time::FrameCount();
     stats.firstLevelSeconds = engine::Time::RealtimeSinceStartup();
@@ -279,6 +302,11 @@ void GameManager::OnEvent(const kit::BaseEvent& e) {
             SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
     } else if (e.As<kit::Event_LoseScreenRetry>()) {
         RestartLevel();
+    } else if (auto* added = e.As<kit::Event_CurrencyAdded>()) {
+        kit::CurrencyDisplayManager* display = added->currencyType == kit::CurrencyType::Coin  ? CoinDisplay()
+                                               : added->currencyType == kit::CurrencyType::Key ? KeyDisplay()
+                                                                                               : nullptr;
+        if (display) display->OnCurrencyAdded(added->data);
     } else if (e.As<kit::SkinUnlockedEvent>()) {
         Vibrate(m_data.m_vibrationSkinUnlocked);
     } else if (e.As<kit::AdSdkInitEvent>()) {

@@ -17,7 +17,8 @@
 
 namespace kit {
 class AdManager;
-}
+class CurrencyDisplayManager;
+}  // namespace kit
 
 namespace game {
 
@@ -51,12 +52,17 @@ class GameManager : public engine::Component, public kit::IEventListener {
     static std::string GetCoinsText();
     /// Plays the haptic kind while the vibration setting is on.
     static void Vibrate(int hapticType);
+    /// The shown coin and key amounts; null before the game manager exists.
+    static kit::CurrencyDisplayManager* CoinDisplay();
+    static kit::CurrencyDisplayManager* KeyDisplay();
 
     engine::AssetRef<GameManagerData> m_dataAsset;
     std::vector<LevelFunnel> m_levelFunnels;
     std::vector<PremiumLevel> m_premiumLevels;
     engine::Ref<engine::GameObject> m_cameraStartup;
     engine::Ref<engine::GameObject> m_canvasDebugUI;
+    /// Set in content (with their flyers); made on this object when not.
+    engine::Ref<kit::CurrencyDisplayManager> m_coinDisplayManager, m_keyDisplayManager;
 
     GameManagerData m_data;
     std::vector<engine::AssetRef<engine::Template>> m_premiumLevelContents;

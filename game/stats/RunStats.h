@@ -20,6 +20,8 @@ struct RunStats {
     int cuts = 0;   ///< objects cut in two
     int kills = 0;  ///< enemies killed
     std::vector<LevelRecord> levels;
+    /// Template names of the windows opened, in order (a window opened again is listed again).
+    std::vector<std::string> windows;
     /// Frame and engine-clock seconds at which the first level was built; -1 before.
     int64_t firstLevelFrame = -1;
     double firstLevelSeconds = -1;
