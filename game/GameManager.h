@@ -17,11 +17,14 @@
 
 namespace kit {
 class AdManager;
-}
+class UIManager;
+}  // namespace kit
 
 namespace game {
 
 class LevelManager;
+class GameAdTimeManager;
+class TrackingManager;
 
 struct LevelFunnel {
     std::vector<engine::AssetRef<engine::Template>> m_levels;
@@ -67,6 +70,10 @@ class GameManager : public engine::Component, public kit::IEventListener {
 
     SaveDataManager& SaveData() { return m_saveDataManager; }
     kit::AdManager& Ads();
+    GameAdTimeManager& AdTimes();
+    TrackingManager& Tracking();
+    /// The UI manager among this object's children once Create has run, or null.
+    kit::UIManager* UI() const;
     kit::SceneContentManager& SceneContents();
 
     void EnterPremiumLevelWithoutLoad(int i);
@@ -91,12 +98,11 @@ class GameManager : public engine::Component, public kit::IEventListener {
     void Create();
     /// Both start conditions hold, or the deadline has passed (logged once).
     bool StartGateOpen();
-    void OnGameplayStarted();
     void OnLevelCompleted(int levelIndex);
     const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();
     bool m_isPrimary = false;
     double m_startGateBegan = 0;  // real time of creation
-    engine::Connection m_gameplayStartConnection;
+    engine::Ref<kit::UIManager> m_uiManager;
 };
 
 }  // namespace game
