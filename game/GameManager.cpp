@@ -171,10 +171,8 @@ kit::AdManager& GameManager::Ads() {
 
 GameAdTimeManager& GameManager::AdTimes() {
     auto* pacing = GetComponent<GameAdTimeManager>();
-    if (!pacing) {
-        pacing = &GetGameObject().AddComponent<GameAdTimeManager>();
-        pacing->UseSaveData(&m_saveDataManager);
-    }
+    if (!pacing) pacing = &GetGameObject().AddComponent<GameAdTimeManager>();
+    pacing->UseSaveData(&m_saveDataManager);
     return *pacing;
 }
 
@@ -202,8 +200,10 @@ void GameManager::OnUpdate() {
     if (!m_isCreated && StartGateOpen()) Create();
     kit::AdManager& ads = Ads();
     kit::UIManager* ui = m_uiManager.Get();
-    // Without a UI manager there is no consent window to wait for.
-    if (!ui || ui->IsPrivacyPolicyDone()) {
+    // A UI manager not yet started may still open the consent window: nothing loads until it has said.
+    // Without one there is no consent window to wait for.
+    bool waitForUi = !ui && !m_isCreated && GetGameObject().GetComponentInChildren<kit::UIManager>(true);
+    if (!waitForUi && (!ui || ui->IsPrivacyPolicyDone())) {
         ads.AllowLoadingAds();
         if (ui && ui->IsPrivacyPolicyWindowActive())
             ads.HideBanner(m_data.m_androidAdIdBanner);

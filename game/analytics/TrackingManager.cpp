@@ -100,15 +100,18 @@ void TrackingManager::Create(SaveDataManager& save, kit::SceneContentManager& co
 }
 
 void TrackingManager::Setup() {
+    // Activation reports the app's use too: it waits for consent like any event (see OnUpdate).
     if (engine::services::AppEvents::IsInitialized()) {
-        engine::services::AppEvents::ActivateApp();
         m_initialized = true;
+        m_activationPending = true;
         return;
     }
     engine::Ref<TrackingManager> self(this);
     engine::services::AppEvents::Initialize([self] {
-        engine::services::AppEvents::ActivateApp();
-        if (TrackingManager* t = self.Get()) t->m_initialized = true;
+        if (TrackingManager* t = self.Get()) {
+            t->m_initialized = true;
+            t->m_activationPending = true;
+        }
     });
 }
 
@@ -118,6 +121,10 @@ void TrackingManager::OnApplicationFocus(bool focused) {
 
 void TrackingManager::OnUpdate() {
     if (!m_initialized) return;
+    if (m_activationPending && ConsentAllowsSending()) {
+        m_activationPending = false;
+        engine::services::AppEvents::ActivateApp();
+    }
     while (!m_eventQueue.empty()) {
         LogAppEventData e = std::move(m_eventQueue.front());
         m_eventQueue.pop_front();

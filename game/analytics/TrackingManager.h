@@ -97,6 +97,7 @@ class TrackingManager : public engine::Component, public kit::IEventListener {
     kit::SceneContentManager* m_contents = nullptr;
     engine::Connection m_gameplayStart;
     int m_droppedWithoutConsent = 0;
+    bool m_activationPending = false;
 };
 
 }  // namespace game
