@@ -83,6 +83,7 @@ bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
     so.adsModes = o.adsModes;
     if (o.offline) so.reachability = engine::NetworkReachability::NotReachable;
     so.openUrls = !o.headless;
+    so.seed = seed;
     if (!engine::services::Install(runtime, so)) return false;
     // Phones start the advertising SDK with the application. Doing the same lets its start-up run during the
     // boot scene instead of after it; the ad manager then finds it initialised or on its way.

@@ -8,6 +8,9 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Haptics.h"
 #include "engine/services/Analytics.h"
+#include "game/ads/GameAdTimeManager.h"
+#include "game/ads/GameInterstitial.h"
+#include "game/analytics/TrackingManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
 #include "game/remote/GameABTest.h"
@@ -16,6 +19,7 @@
 #include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
 #include "kit/ui/CurrencyDisplayManager.h"
+#include "kit/ui/UIManager.h"
 
 namespace game {
 
@@ -128,12 +132,23 @@ void GameManager::OnCreate() {
         m_keyDisplayManager.Reset(&GetGameObject().AddComponent<kit::CurrencyDisplayManager>());
     m_coinDisplayManager->Create(m_saveDataManager.Data().m_coins, &m_saveDataManager);
     m_keyDisplayManager->Create(m_saveDataManager.Data().m_keys, &m_saveDataManager);
-    SceneContents();
+    Tracking().Create(m_saveDataManager, SceneContents());
     for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
-    // Remote variables land in the configuration record this manager owns.
+    // Remote variables land in the pacing manager and the configuration record this manager owns.
     auto* ab = GetComponent<GameABTest>();
     if (!ab) ab = &GetGameObject().AddComponent<GameABTest>();
+    GameAdTimeManager& pacing = AdTimes();
     GameRemoteVarTargets targets;
+    targets.ad_inter = &pacing.ad_inter;
+    targets.ad_banner = &pacing.ad_banner;
+    targets.ad_reward = &pacing.ad_reward;
+    targets.min_level_interstitial = &pacing.min_level_interstitial;
+    targets.interstitial_timer = &pacing.interstitial_timer;
+    targets.ad_reward_frequency = &pacing.ad_reward_frequency;
+    targets.rv_inter_delay = &pacing.rv_inter_delay;
+    targets.review_prompt_enabled = &pacing.review_prompt_enabled;
+    targets.review_prompt_min_levels_completed = &pacing.review_prompt_min_levels_completed;
+    targets.review_prompt_frequency = &pacing.review_prompt_frequency;
     targets.level_funnel = &m_data.m_remoteVars.level_funnel;
     ab->Create(targets);
     // A deadline that is not a positive number would wait forever or never; neither helps the player.
@@ -144,7 +159,6 @@ void GameManager::OnCreate() {
     }
     ab->m_readyDeadline = std::max(deadline, 1e-6f);
     m_startGateBegan = engine::Time::RealtimeSinceStartup();
-    m_gameplayStartConnection = LevelManager::OnGameplayStart().Connect([this] { OnGameplayStarted(); });
 }
 
 bool GameManager::StartGateOpen() {
@@ -158,16 +172,9 @@ bool GameManager::StartGateOpen() {
     return true;
 }
 
-void GameManager::OnGameplayStarted() {
-    auto& save = m_saveDataManager.Data();
-    save.m_gameplayStartCount += 1;
-    save.m_lastStartedLevelIndex = SceneContents().CurrentSceneIndex();
-    m_saveDataManager.Save();
-}
-
 void GameManager::OnDestroy() {
     if (!m_isPrimary) return;
-    m_gameplayStartConnection.Disconnect();
+    GameInterstitial::Destroy();
     for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
     if (s_instance.Get() == this) s_instance.Reset();
     if (auto* audio = AudioManager::Instance()) audio->Init(nullptr);
@@ -182,17 +189,47 @@ kit::AdManager& GameManager::Ads() {
     return *ads;
 }
 
+GameAdTimeManager& GameManager::AdTimes() {
+    auto* pacing = GetComponent<GameAdTimeManager>();
+    if (!pacing) pacing = &GetGameObject().AddComponent<GameAdTimeManager>();
+    pacing->UseSaveData(&m_saveDataManager);
+    return *pacing;
+}
+
+TrackingManager& GameManager::Tracking() {
+    auto* tracking = GetComponent<TrackingManager>();
+    if (!tracking) tracking = &GetGameObject().AddComponent<TrackingManager>();
+    return *tracking;
+}
+
+kit::UIManager* GameManager::UI() const {
+    return m_uiManager.Get();
+}
+
 void GameManager::OnStart() {
     if (auto* audio = AudioManager::Instance()) audio->Init(&m_saveDataManager);
+    AdTimes().Create(GameConstants::adIdRewarded);
     Ads().CreateOnStart({m_data.m_androidAdIdInterstitial, m_data.m_androidAdIdRV}, {false, true});
+    // The SDK forgets nothing it was told, but it may start with its own default: give it the player's
+    // answer at every start, not only when the consent window stores it.
+    if (m_saveDataManager.HasSeenPrivacyPolicy())
+        kit::AdManager::SetHasUserConsent(m_saveDataManager.HasUserConsentAdvertising());
 }
 
 void GameManager::OnUpdate() {
     if (!m_isCreated && StartGateOpen()) Create();
-    // The consent flow is not part of the game yet: advertising may load from the start.
     kit::AdManager& ads = Ads();
-    ads.AllowLoadingAds();
-    ads.ShowBanner(m_data.m_androidAdIdBanner, kit::BannerAdPosition::Bottom);
+    kit::UIManager* ui = m_uiManager.Get();
+    // A UI manager not yet started may still open the consent window: nothing loads until it has said.
+    // Without one there is no consent window to wait for.
+    bool waitForUi = !ui && !m_isCreated && GetGameObject().GetComponentInChildren<kit::UIManager>(true);
+    if (!waitForUi && (!ui || ui->IsPrivacyPolicyDone())) {
+        ads.AllowLoadingAds();
+        if (ui && ui->IsPrivacyPolicyWindowActive())
+            ads.HideBanner(m_data.m_androidAdIdBanner);
+        else
+            ads.ShowBanner(m_data.m_androidAdIdBanner, kit::BannerAdPosition::Bottom);
+    }
     kit::EventManager::Process(1.0f / 180.0f);
 }
 
@@ -229,9 +266,12 @@ void GameManager::Create() {
         scm.Init(save.m_levelIndex, false);
     }
     if (auto* cam = m_cameraStartup.Get()) cam->SetActive(false);
-    if (auto* ui = GetGameObject().GetComponentInChildren<GameUIManager>(true))
+    if (auto* ui = GetGameObject().GetComponentInChildren<kit::UIManager>(true)) {
+        m_uiManager.Reset(ui);
         ui->Init(&m_saveDataManager, nullptr, kit::LayerValue(kit::UILayer::MessageBox),
                  kit::LayerValue(kit::UILayer::PopupWindow), kit::LayerValue(kit::UILayer::BlackBackground));
+    }
+    GameInterstitial::Create();
     RunStats& stats = RunStats::Get();
     stats.firstLevelFrame = engine::Time::FrameCount();
     stats.firstLevelSeconds = engine::Time::RealtimeSinceStartup();
@@ -282,6 +322,9 @@ void GameManager::OnLevelCompleted(int levelIndex) {
     auto& save = m_saveDataManager.Data();
     int n = std::max(1, SceneContents().SceneCount());
     save.m_levelLoop = save.m_levelCount / n;
+    kit::Event_LevelCompleted completed;
+    completed.levelIndex = levelIndex;
+    Tracking().OnLevelCompleted(completed);
     save.m_levelCount += 1;
     if (!IsInPremiumLevel()) {
         save.m_numCompletedLevels = std::max(save.m_numCompletedLevels, levelIndex + 1);
@@ -300,6 +343,7 @@ void GameManager::OnEvent(const kit::BaseEvent& e) {
             ExitPremiumLevel();
         else
             SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
+        AdTimes().ShowReviewPromptIfAllowed();
     } else if (e.As<kit::Event_LoseScreenRetry>()) {
         RestartLevel();
     } else if (auto* added = e.As<kit::Event_CurrencyAdded>()) {

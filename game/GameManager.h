@@ -18,11 +18,14 @@
 namespace kit {
 class AdManager;
 class CurrencyDisplayManager;
+class UIManager;
 }  // namespace kit
 
 namespace game {
 
 class LevelManager;
+class GameAdTimeManager;
+class TrackingManager;
 
 struct LevelFunnel {
     std::vector<engine::AssetRef<engine::Template>> m_levels;
@@ -73,6 +76,10 @@ class GameManager : public engine::Component, public kit::IEventListener {
 
     SaveDataManager& SaveData() { return m_saveDataManager; }
     kit::AdManager& Ads();
+    GameAdTimeManager& AdTimes();
+    TrackingManager& Tracking();
+    /// The UI manager among this object's children once Create has run, or null.
+    kit::UIManager* UI() const;
     kit::SceneContentManager& SceneContents();
 
     void EnterPremiumLevelWithoutLoad(int i);
@@ -97,12 +104,11 @@ class GameManager : public engine::Component, public kit::IEventListener {
     void Create();
     /// Both start conditions hold, or the deadline has passed (logged once).
     bool StartGateOpen();
-    void OnGameplayStarted();
     void OnLevelCompleted(int levelIndex);
     const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();
     bool m_isPrimary = false;
     double m_startGateBegan = 0;  // real time of creation
-    engine::Connection m_gameplayStartConnection;
+    engine::Ref<kit::UIManager> m_uiManager;
 };
 
 }  // namespace game

@@ -46,6 +46,7 @@ ServicesModule::ServicesModule(const ServiceOptions& options) : m_impl(std::make
     std::string error;
     if (!options.adsModes.empty() && !ApplyAdNetworkModes(options.adsModes, settings, error))
         LogError("{0}", error);
+    if (options.seed) settings.seed = static_cast<uint32_t>(*options.seed ^ (*options.seed >> 32));
     m_adNetwork = std::make_unique<LocalAdNetwork>(settings);
     LocalAdNetwork::SetCurrent(m_adNetwork.get());
 

@@ -31,6 +31,8 @@ struct ServiceOptions {
     std::optional<NetworkReachability> reachability;
     bool controllerRumble = true;  ///< haptics rumble a connected game controller
     bool openUrls = true;          ///< false: URLs are logged instead of opened (headless runs)
+    /// The run's seed: the advertising network's fill decisions follow it instead of its settings' seed.
+    std::optional<uint64_t> seed;
 };
 
 class ServicesModule final : public EngineModule {

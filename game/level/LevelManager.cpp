@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "game/ads/GameInterstitial.h"
 #include "game/audio/AudioManager.h"
 #include "game/level/CameraTarget.h"
 #include "game/player/Player.h"
@@ -80,6 +81,9 @@ void LevelManager::OnStart() {
     bool premium = GameManager::Instance() && GameManager::Instance()->IsInPremiumLevel();
     m_collectedCoins += premium ? data.GetCoinRewardPremiumLvl() : data.m_coinsOnWin;
     m_winDuration = m_hasBoss ? data.m_winDelayInBossLevels : 0.0f;
+    // A level's content has loaded: the level-start interstitial gets its one chance. The game screen
+    // flow takes this call over once it listens for the loaded content itself.
+    GameInterstitial::ShowNowOrNever("inter_level_start");
 }
 
 void LevelManager::OnDestroy() {

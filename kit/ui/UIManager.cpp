@@ -10,11 +10,17 @@
 #include "kit/ads/AdManager.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
+#include "kit/ui/UIPrivacyPolicy.h"
+#include "kit/ui/UIPrivacyPolicyBanner.h"
 
 namespace kit {
 
 ENGINE_REGISTER_COMPONENT(kit::UIManager);
-ENGINE_REGISTER_ENUM(kit::PrivacyPolicyState, {{"Welcome", 0}, {"Settings", 1}});
+ENGINE_REGISTER_ENUM(kit::PrivacyPolicyState, {{"Invalid", -1},
+                                               {"Welcome", 0},
+                                               {"HowWeUseYourData", 1},
+                                               {"DataSettingsManager", 2},
+                                               {"DataSettingsWarning", 3}});
 
 engine::Ref<UIManager> UIManager::s_instance;
 
@@ -52,9 +58,12 @@ void UIManager::Init(IPrivacyPolicySaveData* consentStorage, IPrivacyPolicyIsIng
         return;
     }
     ShowPrivacyPolicy(false, PrivacyPolicyState::Welcome);
-    if (!m_privacyPolicyBannerTemplate.Empty())
-        m_privacyPolicyBanner.Reset(
-            AddUIElement(m_privacyPolicyBannerTemplate, UILifeTime::Permanent, false, m_privacyPolicyLayer));
+    if (!m_privacyPolicyBannerTemplate.Empty()) {
+        UIElement* banner =
+            AddUIElement(m_privacyPolicyBannerTemplate, UILifeTime::Permanent, false, m_privacyPolicyLayer);
+        m_privacyPolicyBanner.Reset(banner);
+        if (auto* b = dynamic_cast<UIPrivacyPolicyBanner*>(banner)) b->Create(ingame, consentStorage);
+    }
     // Without a window to wait for, the flow cannot finish by itself.
     if (!m_privacyPolicy) m_isPrivacyPolicyDone = true;
 }
@@ -78,7 +87,9 @@ UIWindow* UIManager::ShowPrivacyPolicy(bool forceShow, PrivacyPolicyState state)
     m_privacyPolicy.Reset(window);
     if (window)
         engine::LogInfo("privacy policy window opened (force {0}, page {1})", forceShow ? "on" : "off",
-                        state == PrivacyPolicyState::Welcome ? "welcome" : "settings");
+                        static_cast<int>(state));
+    if (auto* policy = dynamic_cast<UIPrivacyPolicy*>(window))
+        policy->Enable(m_privacyPolicySaveData, forceShow, state);
     return window;
 }
 

@@ -31,8 +31,14 @@
 
 namespace kit {
 
-/// Which consent page to show first.
-enum class PrivacyPolicyState : int32_t { Welcome = 0, Settings = 1 };
+/// The pages of the consent window; Invalid before the first is shown.
+enum class PrivacyPolicyState : int32_t {
+    Invalid = -1,
+    Welcome = 0,
+    HowWeUseYourData = 1,
+    DataSettingsManager = 2,
+    DataSettingsWarning = 3,
+};
 
 class UIManager : public engine::Component {
   public:
@@ -104,7 +110,8 @@ class UIManager : public engine::Component {
     /// Ignored for null and for a box already closed.
     virtual void CloseMessageBox(UIMessageBox* box);
 
-    /// The consent window, made or re-opened on the consent layer; null when its template is missing.
+    /// The consent window, made or re-opened on the consent layer and enabled with the consent storage
+    /// (a UIPrivacyPolicy); null when its template is missing.
     UIWindow* ShowPrivacyPolicy(bool forceShow, PrivacyPolicyState state);
     bool IsPrivacyPolicyWindowActive() const;
 

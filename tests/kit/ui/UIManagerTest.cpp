@@ -270,7 +270,8 @@ TEST_F(UIManagerTest, ConsentFlowWithoutATemplateIsDoneAndTheEntryPointOpensTheW
     ASSERT_NE(consent, nullptr);
     EXPECT_EQ(consent->Layer, manager.m_privacyPolicyLayer);
     EXPECT_TRUE(manager.IsPrivacyPolicyWindowActive());
-    EXPECT_EQ(manager.ShowPrivacyPolicy(true, kit::PrivacyPolicyState::Settings), consent) << "unique";
+    EXPECT_EQ(manager.ShowPrivacyPolicy(true, kit::PrivacyPolicyState::DataSettingsManager), consent)
+        << "unique";
     manager.DeactivateUIElement(consent);
     Frames(30);
     EXPECT_FALSE(manager.IsPrivacyPolicyWindowActive());
