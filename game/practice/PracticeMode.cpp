@@ -60,6 +60,7 @@ void PracticeMode::Reflect(engine::TypeBuilder<PracticeMode>& t) {
         .Field("m_finishScoreText", &PracticeMode::m_finishScoreText)
         .Field("m_finishExperienceText", &PracticeMode::m_finishExperienceText)
         .Field("m_finishLevelText", &PracticeMode::m_finishLevelText)
+        .Field("m_finishProgressText", &PracticeMode::m_finishProgressText)
         .Field("m_finishLevelBar", &PracticeMode::m_finishLevelBar)
         .Field("m_levelUpBadge", &PracticeMode::m_levelUpBadge);
 }
@@ -98,6 +99,11 @@ float PracticeMode::RunScore() const {
     return sum / static_cast<float>(m_stageScores.size());
 }
 
+std::string PracticeMode::ProgressText(int64_t experience) const {
+    int64_t into = m_experiencePerLevel > 0 ? std::max<int64_t>(0, experience) % m_experiencePerLevel : 0;
+    return engine::Format("{0} / {1} XP", into, std::max<int64_t>(0, m_experiencePerLevel));
+}
+
 void PracticeMode::OnStart() {
     ShowStart();
 }
@@ -114,12 +120,14 @@ void PracticeMode::ShowScreen(PracticeState state) {
 void PracticeMode::ShowStart() {
     ClearStage();
     ShowScreen(PracticeState::Start);
+    // The first stage turns behind the start screen as a preview; the blade is away, so nothing is cut.
+    if (!m_stages.empty())
+        m_stageObject.Reset(
+            engine::Instantiate(m_stages.front(), m_stageAnchor ? &m_stageAnchor->GetTransform() : nullptr));
     int64_t xp = Saves().Data().m_practiceExperience;
     PracticeLevel level = PracticeLevel::Of(xp, m_experiencePerLevel);
     SetText(m_startLevelText, engine::Format("LEVEL {0}", level.level));
-    SetText(m_startExperienceText,
-            engine::Format("{0} / {1} XP", m_experiencePerLevel > 0 ? xp % m_experiencePerLevel : 0,
-                           m_experiencePerLevel));
+    SetText(m_startExperienceText, ProgressText(xp));
     if (auto* bar = m_startLevelBar.Get()) bar->SetValueImmediate(level.progress);
 }
 
@@ -225,6 +233,7 @@ void PracticeMode::Finish() {
     SetText(m_finishScoreText, engine::Format("{0}%", Percent(RunScore())));
     SetText(m_finishExperienceText, engine::Format("+{0} XP", m_lastGained));
     SetText(m_finishLevelText, engine::Format("LEVEL {0}", now.level));
+    SetText(m_finishProgressText, ProgressText(after));
     bool levelUp = now.level > was.level;
     if (auto* badge = m_levelUpBadge.Get()) badge->SetActive(levelUp);
     // The bar glides from where the run began (empty after a level-up) to where it ends.

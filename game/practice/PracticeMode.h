@@ -7,6 +7,7 @@
 // Nothing of the game refers to this: it lives in its own scene (kSceneId), reached with --mode practice or
 // through Open(). Main thread only.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/content/Assets.h"
@@ -49,7 +50,7 @@ class PracticeMode : public engine::Component {
     /// A UIFadingText template shown over an object as it is cut ("+24%"), under m_popupParent.
     engine::AssetRef<engine::Template> m_cutPopupTemplate;
     engine::Ref<engine::GameObject> m_popupParent;
-    engine::Ref<engine::Text> m_finishScoreText, m_finishExperienceText, m_finishLevelText;
+    engine::Ref<engine::Text> m_finishScoreText, m_finishExperienceText, m_finishLevelText, m_finishProgressText;
     engine::Ref<kit::UIFillImage> m_finishLevelBar;
     engine::Ref<engine::GameObject> m_levelUpBadge;
 
@@ -93,6 +94,7 @@ class PracticeMode : public engine::Component {
     void Finish();
     void ShowCut(float gained, engine::Vec3 world);
     void ClearStage();
+    std::string ProgressText(int64_t experience) const;
 
     PracticeState m_state = PracticeState::Start;
     std::vector<int> m_order;

@@ -110,10 +110,12 @@ void UIFadingText::OnLateUpdate() {
 void UIFadingText::Finish() {
     m_started = false;
     if (!m_autoDestroy) return;
-    if (m_objectHandle.IsValid())
+    if (m_objectHandle.IsValid()) {
         m_objectHandle.Free();
-    else
-        engine::Destroy(GetTransform().Root().GetGameObject());
+        return;
+    }
+    // The moved parent is the text's own root; the hierarchy's root may be a whole canvas.
+    if (engine::GameObject* mover = m_rectTransform.Get()) engine::Destroy(*mover);
 }
 
 }  // namespace kit

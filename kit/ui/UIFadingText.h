@@ -40,7 +40,7 @@ class UIFadingText : public engine::Component {
 
     /// Starts the steps at `worldPosition`: sets the text, places the parent rectangle there and shows the
     /// text after `delay` scaled seconds. When done, `autoDestroy` frees `objectHandle` (a pooled copy) or,
-    /// without one, destroys the root object.
+    /// without one, destroys the moved parent (the text's own root), never the canvas it stands under.
     void Create(const std::string& text, engine::Vec3 worldPosition, float delay, bool autoDestroy,
                 const ObjectHandle* objectHandle = nullptr);
     /// After the last step.
