@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
 
         if (!app::LoadBuildList(runtime.Scenes())) return 1;
         bool started = opts.mode == app::StartMode::Practice ? game::PracticeMode::Open()
-                       : opts.scene.empty()                      ? runtime.Scenes().LoadScene(0)
-                                                                 : runtime.Scenes().LoadScene(opts.scene);
+                       : opts.scene.empty()                  ? runtime.Scenes().LoadScene(0)
+                                                             : runtime.Scenes().LoadScene(opts.scene);
         // An unknown --scene is a bad argument; a missing boot scene is broken content.
         if (!started) return opts.scene.empty() ? 1 : kBadArguments;
 

@@ -8,11 +8,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/UiEvent.h"
 #include "game/GameManager.h"
 #include "game/practice/PracticeScore.h"
 #include "game/practice/PracticeStage.h"
 #include "game/practice/PracticeTarget.h"
-#include "engine/ui/UiEvent.h"
 #include "game/save/SaveDataManager.h"
 #include "kit/ui/UIFadingText.h"
 #include "kit/ui/UIScreenPoint.h"
@@ -140,7 +140,8 @@ void PracticeMode::Play() {
     m_order.resize(m_stages.size());
     for (size_t i = 0; i < m_order.size(); ++i) m_order[i] = static_cast<int>(i);
     for (size_t i = m_order.size(); i > 1; --i)
-        std::swap(m_order[i - 1], m_order[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(i)))]);
+        std::swap(m_order[i - 1],
+                  m_order[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(i)))]);
     m_stageScores.clear();
     m_lastGained = 0;
     ShowScreen(PracticeState::Playing);
@@ -158,7 +159,8 @@ void PracticeMode::BeginStage(int index) {
     ClearStage();
     m_stageIndex = index;
     const auto& tmpl = m_stages[static_cast<size_t>(m_order[static_cast<size_t>(index)])];
-    engine::GameObject* root = engine::Instantiate(tmpl, m_stageAnchor ? &m_stageAnchor->GetTransform() : nullptr);
+    engine::GameObject* root =
+        engine::Instantiate(tmpl, m_stageAnchor ? &m_stageAnchor->GetTransform() : nullptr);
     PracticeStage* stage = root ? root->GetComponent<PracticeStage>() : nullptr;
     if (!stage) {
         // A broken stage scores nothing but does not stop the run.
@@ -197,13 +199,15 @@ void PracticeMode::OnUpdate() {
     float left = std::max(0.0f, m_stageTimer.Duration() - m_stageTimer.TimeSpent());
     SetText(m_timeText, engine::Format("{0}", static_cast<int>(std::ceil(left))));
     if (auto* bar = m_timeBar.Get()) bar->SetValueImmediate(1.0f - m_stageTimer.Progress());
-    if (PracticeStage* stage = CurrentStage()) SetText(m_scoreText, engine::Format("{0}%", Percent(stage->Score())));
+    if (PracticeStage* stage = CurrentStage())
+        SetText(m_scoreText, engine::Format("{0}%", Percent(stage->Score())));
     if (m_stageTimer.Elapsed()) EndStage();
 }
 
 void PracticeMode::ShowCut(float gained, engine::Vec3 world) {
     engine::Vec3 screen;
-    if (m_cutPopupTemplate.Empty() || gained <= 0 || !kit::WorldToScreenThroughMainCamera(world, screen)) return;
+    if (m_cutPopupTemplate.Empty() || gained <= 0 || !kit::WorldToScreenThroughMainCamera(world, screen))
+        return;
     engine::GameObject* popup =
         engine::Instantiate(m_cutPopupTemplate, m_popupParent ? &m_popupParent->GetTransform() : nullptr);
     auto* text = popup ? popup->GetComponentInChildren<kit::UIFadingText>(true) : nullptr;
@@ -211,8 +215,8 @@ void PracticeMode::ShowCut(float gained, engine::Vec3 world) {
         if (popup) engine::Destroy(*popup);
         return;
     }
-    text->Create(engine::Format("+{0}%", std::max(1, Percent(gained))), engine::Vec3(screen.x, screen.y, 0), 0,
-                 true);
+    text->Create(engine::Format("+{0}%", std::max(1, Percent(gained))), engine::Vec3(screen.x, screen.y, 0),
+                 0, true);
 }
 
 void PracticeMode::Finish() {

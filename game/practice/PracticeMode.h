@@ -50,7 +50,8 @@ class PracticeMode : public engine::Component {
     /// A UIFadingText template shown over an object as it is cut ("+24%"), under m_popupParent.
     engine::AssetRef<engine::Template> m_cutPopupTemplate;
     engine::Ref<engine::GameObject> m_popupParent;
-    engine::Ref<engine::Text> m_finishScoreText, m_finishExperienceText, m_finishLevelText, m_finishProgressText;
+    engine::Ref<engine::Text> m_finishScoreText, m_finishExperienceText, m_finishLevelText,
+        m_finishProgressText;
     engine::Ref<kit::UIFillImage> m_finishLevelBar;
     engine::Ref<engine::GameObject> m_levelUpBadge;
 

@@ -38,7 +38,8 @@ PracticeLevel PracticeLevel::Of(int64_t experience, int64_t perLevel) {
 int64_t PracticeExperience(float percentSum, float perPercent) {
     double xp = static_cast<double>(percentSum) * static_cast<double>(perPercent);
     if (!(xp > 0)) return 0;
-    if (xp >= static_cast<double>(std::numeric_limits<int64_t>::max())) return std::numeric_limits<int64_t>::max();
+    if (xp >= static_cast<double>(std::numeric_limits<int64_t>::max()))
+        return std::numeric_limits<int64_t>::max();
     return static_cast<int64_t>(std::llround(xp));
 }
 

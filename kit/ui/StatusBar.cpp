@@ -23,7 +23,8 @@ float Approach(float current, float target, float rate) {
 }
 }  // namespace
 
-// --- StatusBarHeart -----------------------------------------------------------------------------------------
+// --- StatusBarHeart
+// -----------------------------------------------------------------------------------------
 
 void StatusBarHeart::Reflect(engine::TypeBuilder<StatusBarHeart>& t) {
     t.Field("m_foregroundImage", &StatusBarHeart::m_foregroundImage)
@@ -63,7 +64,8 @@ void StatusBarHeart::UpdateDamageImage(float p, float f) {
     if (std::abs(p - f) < kArrived) m_startValue = -1;
 }
 
-// --- StatusBar ----------------------------------------------------------------------------------------------
+// --- StatusBar
+// ----------------------------------------------------------------------------------------------
 
 void StatusBar::Reflect(engine::TypeBuilder<StatusBar>& t) {
     t.Field("m_heartTemplate", &StatusBar::m_heartTemplate)
@@ -86,8 +88,8 @@ float StatusBar::HeartFill(int index, float value, int perHeart) {
     return 1.0f - (top - value) / n;
 }
 
-void StatusBar::Create(engine::Canvas* canvas, engine::Transform* target, engine::Vec2 offset, engine::Vec2 size,
-                       engine::Color color, float value, float maxValue) {
+void StatusBar::Create(engine::Canvas* canvas, engine::Transform* target, engine::Vec2 offset,
+                       engine::Vec2 size, engine::Color color, float value, float maxValue) {
     m_canvas.Reset(canvas);
     m_target.Reset(target ? &target->GetGameObject() : nullptr);
     m_offset = offset;
@@ -164,7 +166,8 @@ void StatusBar::SetHeartCount(int count) {
 
 void StatusBar::RefillHearts() {
     for (int i = 0; i < HeartCount(); ++i)
-        if (StatusBarHeart* heart = Heart(i)) heart->SetFill(HeartFill(i, m_value, m_numHealthPointsPerHeart));
+        if (StatusBarHeart* heart = Heart(i))
+            heart->SetFill(HeartFill(i, m_value, m_numHealthPointsPerHeart));
 }
 
 void StatusBar::Follow() {
@@ -183,7 +186,8 @@ void StatusBar::OnLateUpdate() {
         if (engine::UiImage* fg = m_imageForegroundBar.Get()) fg->SetFillAmount(fill);
         if (engine::UiImage* damage = m_imageDamageBar.Get())
             damage->SetFillAmount(Approach(damage->FillAmount(), fill, m_damageBarLerpSpeed));
-        if (engine::Text* text = m_textValue.Get()) text->SetText(engine::Format("{0}", static_cast<int>(std::lround(m_value))));
+        if (engine::Text* text = m_textValue.Get())
+            text->SetText(engine::Format("{0}", static_cast<int>(std::lround(m_value))));
         return;
     }
     for (int i = 0; i < HeartCount(); ++i) {

@@ -54,10 +54,10 @@ void UIFillImage::SetValueImmediate(float value) {
 void UIFillImage::OnUpdate() {
     engine::UiImage* image = m_image.Get();
     if (!image) return;
-    float fill = m_smoothTime > 0 ? engine::SmoothDamp(image->FillAmount(), m_targetValue, m_velocity,
-                                                       m_smoothTime, std::numeric_limits<float>::infinity(),
-                                                       engine::Time::DeltaTime())
-                                  : m_targetValue;
+    float fill = m_smoothTime > 0
+                     ? engine::SmoothDamp(image->FillAmount(), m_targetValue, m_velocity, m_smoothTime,
+                                          std::numeric_limits<float>::infinity(), engine::Time::DeltaTime())
+                     : m_targetValue;
     image->SetFillAmount(fill);
 
     if (m_colorTimer.State() == TimerState::Disabled) return;

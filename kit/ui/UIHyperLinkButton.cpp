@@ -22,7 +22,8 @@ void UIHyperLinkButton::OnCreate() {
 }
 
 void UIHyperLinkButton::OnDestroy() {
-    if (engine::Button* button = m_button.Get(); button && m_listener) button->onClick.RemoveListener(m_listener);
+    if (engine::Button* button = m_button.Get(); button && m_listener)
+        button->onClick.RemoveListener(m_listener);
 }
 
 bool UIHyperLinkButton::OpenLink() const {

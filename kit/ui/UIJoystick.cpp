@@ -65,7 +65,8 @@ Vec2 StickAxes(Vec2 knob, Vec2 centre, float radius) {
     return (knob - centre) / radius;
 }
 
-// --- UIJoystick ---------------------------------------------------------------------------------------------
+// --- UIJoystick
+// ---------------------------------------------------------------------------------------------
 
 void UIJoystick::Reflect(engine::TypeBuilder<UIJoystick>& t) {
     t.Field("m_radiusScale", &UIJoystick::m_radiusScale)
@@ -148,7 +149,8 @@ float UIJoystick::VerticalUnclamped() const {
     return Axes(true).y;
 }
 
-// --- UIJoystickAnimated -------------------------------------------------------------------------------------
+// --- UIJoystickAnimated
+// -------------------------------------------------------------------------------------
 
 void UIJoystickAnimated::Reflect(engine::TypeBuilder<UIJoystickAnimated>& t) {
     t.Field("m_radiusScale", &UIJoystickAnimated::m_radiusScale)

@@ -19,11 +19,21 @@ engine::Color StateColor(const engine::ColorBlock& block, engine::SelectionState
     using S = engine::SelectionState;
     engine::Color c = block.normalColor;
     switch (state) {
-        case S::Normal: c = block.normalColor; break;
-        case S::Highlighted: c = block.highlightedColor; break;
-        case S::Pressed: c = block.pressedColor; break;
-        case S::Selected: c = block.selectedColor; break;
-        case S::Disabled: c = block.disabledColor; break;
+        case S::Normal:
+            c = block.normalColor;
+            break;
+        case S::Highlighted:
+            c = block.highlightedColor;
+            break;
+        case S::Pressed:
+            c = block.pressedColor;
+            break;
+        case S::Selected:
+            c = block.selectedColor;
+            break;
+        case S::Disabled:
+            c = block.disabledColor;
+            break;
     }
     float k = block.colorMultiplier;
     return {c.r * k, c.g * k, c.b * k, c.a * k};
@@ -68,7 +78,8 @@ void UIMultipleImageButton::OnUpdate() {
     if (settings.m_fadeTexts)
         for (size_t i = 0; i < m_texts.size(); ++i)
             if (engine::Text* text = m_texts[i].Get())
-                text->SetColor(engine::Color::Lerp(text->GetColor(), m_textsOriginalColors[i] * m_endColor, t));
+                text->SetColor(
+                    engine::Color::Lerp(text->GetColor(), m_textsOriginalColors[i] * m_endColor, t));
     // Once the fade has arrived the colours hold: nothing to do until the next state change.
     if (m_timer.Elapsed()) m_timer.Stop();
 }

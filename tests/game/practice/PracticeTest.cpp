@@ -2,17 +2,17 @@
 // its experience.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 #include "engine/content/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
-#include "engine/physics/LayerMatrix.h"
 #include "engine/core/Random.h"
 #include "engine/core/Runtime.h"
 #include "engine/mesh/Primitives.h"
+#include "engine/physics/LayerMatrix.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/practice/PracticeMode.h"
@@ -40,8 +40,10 @@ TEST(PracticeScore, LevelsAndExperienceStayInRange) {
     struct Case {
         int64_t xp, perLevel, level;
         float progress;
-    } cases[] = {{0, 400, 1, 0}, {399, 400, 1, 399.0f / 400}, {400, 400, 2, 0}, {1000, 400, 3, 0.5f},
-                 {-50, 400, 1, 0}, {500, 0, 1, 0}, {500, -3, 1, 0}};
+    } cases[] = {{0, 400, 1, 0},   {399, 400, 1, 399.0f / 400},
+                 {400, 400, 2, 0}, {1000, 400, 3, 0.5f},
+                 {-50, 400, 1, 0}, {500, 0, 1, 0},
+                 {500, -3, 1, 0}};
     for (const Case& c : cases) {
         PracticeLevel l = PracticeLevel::Of(c.xp, c.perLevel);
         EXPECT_EQ(l.level, c.level) << c.xp << " / " << c.perLevel;
@@ -74,10 +76,10 @@ TEST_F(PracticeCutTest, AKnownCutOfABoxScoresTheShareItTookOff) {
         Vec3 point, normal;
         float percent;
     } cases[] = {
-        {{0, 0, 0}, {1, 0, 0}, 50},      // through the middle
+        {{0, 0, 0}, {1, 0, 0}, 50},         // through the middle
         {{0.1f, -0.1f, 0}, {1, 1, 0}, 50},  // diagonally through the middle, from a point on that plane
-        {{0.25f, 0, 0}, {1, 0, 0}, 25},  // a quarter off one side
-        {{0, -0.4f, 0}, {0, 1, 0}, 10},  // a thin slice off the bottom
+        {{0.25f, 0, 0}, {1, 0, 0}, 25},     // a quarter off one side
+        {{0, -0.4f, 0}, {0, 1, 0}, 10},     // a thin slice off the bottom
     };
     for (const Case& c : cases) {
         PracticeTarget& box = MakeBox();

@@ -175,8 +175,8 @@ TEST(StatusBarHearts, EachHeartCoversItsShareOfThePoints) {
         int perHeart;
         float fill;
     } cases[] = {
-        {0, 2, 2, 1},   {0, 1, 2, 0.5f}, {1, 3, 2, 0.5f}, {1, 2, 2, 0}, {2, 6, 2, 1},
-        {0, 0, 2, 0},   {0, 1, 4, 0.25f}, {1, 7, 4, 0.75f}, {0, 5, 0, 0}, {0, 5, -1, 0},
+        {0, 2, 2, 1}, {0, 1, 2, 0.5f},  {1, 3, 2, 0.5f},  {1, 2, 2, 0}, {2, 6, 2, 1},
+        {0, 0, 2, 0}, {0, 1, 4, 0.25f}, {1, 7, 4, 0.75f}, {0, 5, 0, 0}, {0, 5, -1, 0},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(kit::StatusBar::HeartFill(c.index, c.value, c.perHeart), c.fill)
@@ -229,7 +229,8 @@ TEST_F(StatusBarTest, TheDamageImageSweepsFromAValidOrigin) {
 }
 
 TEST_F(StatusBarTest, HeartsFollowTheMaximumAndZeroesShowEmptyInsteadOfDividing) {
-    engine::Assets::SetRoots({std::string(SLICEWAY_TEST_FIXTURES) + "/kit/ui/fixtures", SLICEWAY_CONTENT_DIR});
+    engine::Assets::SetRoots(
+        {std::string(SLICEWAY_TEST_FIXTURES) + "/kit/ui/fixtures", SLICEWAY_CONTENT_DIR});
     engine::Assets::ClearCache();
     auto& target = engine::GameObject::Create("Target");
     auto& rt = MakeBox(m_canvas->GetTransform(), "Bar", {0, 0}, {200, 30});
@@ -270,7 +271,8 @@ TEST_F(DisplayWidgetsTest, AMultiImageButtonTintsEveryImageAndTextButItsOwnAndMa
     auto& maskedRt = MakeBox(rt.GetTransform(), "Masked", {0, 0}, {50, 50});
     auto& masked = AddImage(maskedRt);
     maskedRt.GetGameObject().AddComponent<engine::Mask>();
-    auto& label = MakeBox(rt.GetTransform(), "Label", {0, 0}, {300, 100}).GetGameObject().AddComponent<engine::Text>();
+    auto& label =
+        MakeBox(rt.GetTransform(), "Label", {0, 0}, {300, 100}).GetGameObject().AddComponent<engine::Text>();
     label.SetColor({1, 1, 1, 0.5f});
     auto& button = rt.GetGameObject().AddComponent<kit::UIMultipleImageButton>();
     button.m_colors.pressedColor = {0.5f, 0.5f, 0.5f, 1};
@@ -347,7 +349,10 @@ TEST_F(DisplayWidgetsTest, APointerHandlerHoldsUntilReleaseOrDisable) {
     Frames(1);
 }
 
-struct DragRecorder : engine::Component, engine::IBeginDragHandler, engine::IDragHandler, engine::IEndDragHandler {
+struct DragRecorder : engine::Component,
+                      engine::IBeginDragHandler,
+                      engine::IDragHandler,
+                      engine::IEndDragHandler {
     int begins = 0, drags = 0, ends = 0;
     void OnBeginDrag(engine::PointerEventData&) override { ++begins; }
     void OnDrag(engine::PointerEventData&) override { ++drags; }
@@ -368,7 +373,8 @@ TEST_F(DisplayWidgetsTest, PropagatedDragsReachTheFirstHandlerAboveOrTheOverride
 
     auto& other = MakeBox(m_canvas->GetTransform(), "Other", {700, 0}, {10, 10});
     auto& otherRecorder = other.GetGameObject().AddComponent<DragRecorder>();
-    inner.GetGameObject().GetComponent<kit::UIPropagateEvents>()->m_propagateObjectOverride = &other.GetGameObject();
+    inner.GetGameObject().GetComponent<kit::UIPropagateEvents>()->m_propagateObjectOverride =
+        &other.GetGameObject();
     Gesture({960, 540}, {{1000, 540}, {1060, 540}});
     EXPECT_EQ(otherRecorder.begins, 1);
     EXPECT_EQ(outerRecorder.begins, 1);
