@@ -50,6 +50,7 @@ const char* Usage() {
            "  --offline           behave as if there were no internet connection\n"
            "  --language en|de    language of the game's texts (default: the system's, else English)\n"
            "  --dev               development run: developer shortcuts act\n"
+           "  --mode MODE         what to start: game (default) or practice (the slicing practice)\n"
            "  --help              this text\n"
            "Exit codes: 0 done, 1 the run or its output failed, 2 bad command line.\n";
 }
@@ -121,6 +122,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.height = *h;
         } else if (a == "--ads-mode") {
             if (!text(o.adsModes)) return missing("a list of modes");
+        } else if (a == "--mode") {
+            if (!value(v)) return missing("a mode: game or practice");
+            if (v == "game")
+                o.mode = StartMode::Game;
+            else if (v == "practice")
+                o.mode = StartMode::Practice;
+            else
+                return fail(engine::Format("--mode \"{0}\" is not a mode: use game or practice", v));
         } else if (a == "--content") {
             if (!text(o.contentDir)) return missing("a folder");
         } else if (a == "--data") {
@@ -146,6 +155,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (o.headless && o.offscreen) return fail("choose one of --headless and --offscreen");
     if (o.headless && !o.screenshot.empty())
         return fail("--screenshot needs rendering: use --offscreen instead of --headless");
+    if (o.mode == StartMode::Practice && !o.scene.empty())
+        return fail("choose one of --scene and --mode practice");
     if (!o.record.empty() && o.record == o.replay) return fail("--record and --replay name the same file");
     return result;
 }

@@ -8,6 +8,9 @@
 
 namespace app {
 
+/// What the run starts: the game (boot scene) or the slicing practice.
+enum class StartMode { Game, Practice };
+
 struct Options {
     bool headless = false;
     bool offscreen = false;
@@ -29,6 +32,8 @@ struct Options {
     std::string language;
     /// --dev: developer shortcuts act (a development run).
     bool dev = false;
+    /// --mode; the practice starts in its own scene.
+    StartMode mode = StartMode::Game;
     /// --seed; when absent the run picks one (see ChooseSeed).
     std::optional<uint64_t> seed;
 };

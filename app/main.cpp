@@ -1,4 +1,5 @@
-// The game's executable: command line, content roots, back ends, then the boot scene (or --scene).
+// The game's executable: command line, content roots, back ends, then the boot scene (or --scene, or the
+// practice's scene for --mode practice).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "engine/platform/Locale.h"
 #include "engine/platform/Preferences.h"
 #include "game/Product.h"
+#include "game/practice/PracticeMode.h"
 #include "kit/dev/DevelopmentRun.h"
 #include "kit/locale/LocalizationSystem.h"
 
@@ -125,8 +127,9 @@ int main(int argc, char** argv) {
         if (!app::InstallModules(runtime, opts, seed, std::move(replay.events))) return 1;
 
         if (!app::LoadBuildList(runtime.Scenes())) return 1;
-        bool started =
-            opts.scene.empty() ? runtime.Scenes().LoadScene(0) : runtime.Scenes().LoadScene(opts.scene);
+        bool started = opts.mode == app::StartMode::Practice ? game::PracticeMode::Open()
+                       : opts.scene.empty()                  ? runtime.Scenes().LoadScene(0)
+                                                             : runtime.Scenes().LoadScene(opts.scene);
         // An unknown --scene is a bad argument; a missing boot scene is broken content.
         if (!started) return opts.scene.empty() ? 1 : kBadArguments;
 

@@ -69,6 +69,8 @@ struct SaveData {
     int32_t m_levelLoop = 0;
     int32_t m_gameplayStartCount = 0;
     int32_t m_lastStartedLevelIndex = 0;
+    /// Experience earned in the slicing practice; older records without it start at 0.
+    int64_t m_practiceExperience = 0;
 
     // Carried through a load and a save but never used in play, so nothing a newer version or a larger skin
     // table stored is lost by running this one.
@@ -113,7 +115,8 @@ struct SaveData {
             .Field("m_levelCount", &SaveData::m_levelCount)
             .Field("m_levelLoop", &SaveData::m_levelLoop)
             .Field("m_gameplayStartCount", &SaveData::m_gameplayStartCount)
-            .Field("m_lastStartedLevelIndex", &SaveData::m_lastStartedLevelIndex);
+            .Field("m_lastStartedLevelIndex", &SaveData::m_lastStartedLevelIndex)
+            .Field("m_practiceExperience", &SaveData::m_practiceExperience);
     }
 };
 

@@ -73,6 +73,31 @@ TEST(CommandLine, GoodArgumentsReachTheOptions) {
     EXPECT_EQ(Parse({"--headless", "-h", "--bad"}).action, Action::Help) << "help wins over what follows";
 }
 
+TEST(CommandLine, ModeChoosesTheGameOrThePracticeAndNamesABadValue) {
+    EXPECT_EQ(Parse({}).options.mode, app::StartMode::Game);
+    EXPECT_EQ(Parse({"--mode", "game"}).options.mode, app::StartMode::Game);
+    auto practice = Parse({"--headless", "--mode", "practice"});
+    ASSERT_EQ(practice.action, Action::Run) << practice.error;
+    EXPECT_EQ(practice.options.mode, app::StartMode::Practice);
+    EXPECT_TRUE(practice.options.headless);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"--mode", "Practice"}, "--mode \"Practice\" is not a mode: use game or practice"},
+        {{"--mode", "arcade"}, "is not a mode"},
+        {{"--mode"}, "--mode needs a mode: game or practice"},
+        {{"--mode", "--headless"}, "--mode needs a mode"},
+        {{"--mode", "practice", "--scene", "main"}, "choose one of --scene and --mode practice"},
+    };
+    for (const Case& c : cases) {
+        auto r = Parse(c.args);
+        EXPECT_EQ(r.action, Action::Error) << c.reason;
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
 TEST(CommandLine, SeedComesFromTheFlagThenTheReplayThenTheMode) {
     struct Case {
         std::vector<std::string> args;
