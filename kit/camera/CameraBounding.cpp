@@ -42,8 +42,8 @@ void CameraBounding::UpdateManually(engine::Vec3 desiredCameraPos, bool updateMa
     const CameraBoundingVolume* volume = m_boundingVolume.Get();
     if (!volume) return;
     engine::Vec3 p = ClampCameraPosition(desiredCameraPos, updateMatrix, false);
-    GetTransform().SetPosition({volume->FreezeCameraPosX ? m_startPos.x : p.x, p.y,
-                                volume->FreezeCameraPosZ ? m_startPos.z : p.z});
+    GetTransform().SetPosition(
+        {volume->FreezeCameraPosX ? m_startPos.x : p.x, p.y, volume->FreezeCameraPosZ ? m_startPos.z : p.z});
 }
 
 engine::Bounds CameraBounding::VolumeBounds() const {
@@ -68,10 +68,10 @@ engine::Vec3 CameraBounding::ClampCameraPosition(engine::Vec3 desiredCameraPos, 
         if (m_matrixValid) {
             float y = desiredCameraPos.y;
             // Moves a point along v onto the horizontal plane at the camera's height (glm is column-major).
-            m_matrix = engine::Mat4(1, 0, 0, 0,                                     // column 0
-                                    -v.x / v.y, 0, -v.z / v.y, 0,                   // column 1
-                                    0, 0, 1, 0,                                     // column 2
-                                    v.x * y / v.y, y, v.z * y / v.y, 1);            // column 3
+            m_matrix = engine::Mat4(1, 0, 0, 0,                           // column 0
+                                    -v.x / v.y, 0, -v.z / v.y, 0,         // column 1
+                                    0, 0, 1, 0,                           // column 2
+                                    v.x * y / v.y, y, v.z * y / v.y, 1);  // column 3
         }
     }
     if (!m_matrixValid) {
@@ -87,7 +87,8 @@ engine::Vec3 CameraBounding::ClampCameraPosition(engine::Vec3 desiredCameraPos, 
     return {moved.x, desiredCameraPos.y, moved.z};
 }
 
-engine::Vec3 CameraBounding::ClampBottomLeft(engine::Vec3 c, const engine::Bounds& b, bool ignoreFreeze) const {
+engine::Vec3 CameraBounding::ClampBottomLeft(engine::Vec3 c, const engine::Bounds& b,
+                                             bool ignoreFreeze) const {
     const engine::Camera& cam = *m_camera.Get();
     const CameraBoundingVolume& volume = *m_boundingVolume.Get();
     engine::Vec3 v = cam.WorldToViewportPoint({b.Min().x, b.center.y, b.Min().z});

@@ -4,7 +4,8 @@
 
 namespace kit {
 
-engine::Quat QuaternionUtil::SmoothDamp(engine::Quat rot, engine::Quat target, engine::Quat& deriv, float time) {
+engine::Quat QuaternionUtil::SmoothDamp(engine::Quat rot, engine::Quat target, engine::Quat& deriv,
+                                        float time) {
     return engine::SmoothDamp(rot, target, deriv, time, engine::Time::DeltaTime());
 }
 

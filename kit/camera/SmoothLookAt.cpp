@@ -11,7 +11,8 @@ void SmoothLookAt::OnLateUpdate() {
     if (glm::dot(m_targetDir, m_targetDir) < 0.001f) return;
     float dt = m_useUnscaledTime ? engine::Time::UnscaledDeltaTime() : engine::Time::DeltaTime();
     engine::Transform& t = GetTransform();
-    t.SetRotation(engine::Slerp(t.Rotation(), engine::LookRotation(m_targetDir, engine::kUp), dt * m_lerpSpeed));
+    t.SetRotation(
+        engine::Slerp(t.Rotation(), engine::LookRotation(m_targetDir, engine::kUp), dt * m_lerpSpeed));
 }
 
 }  // namespace kit

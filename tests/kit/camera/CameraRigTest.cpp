@@ -36,7 +36,8 @@ class DoneEvents : public kit::IEventListener {
   public:
     std::vector<bool> levelStart;
     void OnEvent(const kit::BaseEvent& e) override {
-        if (auto* done = e.As<kit::CameraTransitionDoneEvent>()) levelStart.push_back(done->isLevelStartTransition);
+        if (auto* done = e.As<kit::CameraTransitionDoneEvent>())
+            levelStart.push_back(done->isLevelStartTransition);
     }
 };
 
