@@ -181,7 +181,8 @@ bool LevelManager::IsPlayerInNoSlowMotionZone() const {
 }
 
 CameraTarget* LevelManager::GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const {
-    std::vector<CameraTarget*> targets;
+    std::vector<CameraTarget*>& targets = m_cameraTargetScratch;
+    targets.clear();
     GetGameObject().GetComponentsInChildren(targets);
     engine::Vec3 ahead = engine::SafeNormalize(fallbackDir);
     CameraTarget* best = nullptr;

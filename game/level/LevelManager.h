@@ -84,6 +84,9 @@ class LevelManager : public kit::SceneContentRoot {
 
   private:
     void QueueResult(bool won);
+
+    mutable std::vector<CameraTarget*>
+        m_cameraTargetScratch;  // kept, so the per-frame query allocates nothing
 };
 
 }  // namespace game

@@ -20,6 +20,7 @@
 #include "game/slicing/SlicingConfig.h"
 #include "game/slicing/SwordCollisionHandler.h"
 #include "game/sword/Sword.h"
+#include "kit/camera/CameraTransition.h"
 
 namespace test {
 
@@ -40,6 +41,7 @@ class LevelBladeTest : public ::testing::Test {
     void Load(engine::IVec2 size) {
         screen = size;
         engine::Input::SetScreenSize(size);
+        kit::CameraTransition::SetInitialScene(true);  // every load is a run's first level: no fly-in
         engine::AssetRef<engine::Template> level;
         level.Set("levels/level_01");
         levelObject = engine::Instantiate(level);
