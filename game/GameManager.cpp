@@ -11,6 +11,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
 #include "game/remote/GameABTest.h"
+#include "game/skins/GameSkins.h"
 #include "game/stats/RunStats.h"
 #include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
@@ -101,9 +102,11 @@ void GameManager::OnCreate() {
         engine::LogError("Game configuration \"{0}\" failed to load; using defaults", m_dataAsset.Id());
     m_premiumLevelContents.clear();
     for (auto& p : m_premiumLevels) m_premiumLevelContents.push_back(p.m_levelContent);
+    PrepareSkinSave(m_saveDataManager);
     m_saveDataManager.Create();
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
+    CreateSkinSystem(GetGameObject(), m_saveDataManager);
     // Written at once, so the next launch finds a record and is not counted as another new install.
     if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();
