@@ -13,6 +13,7 @@
 #include "kit/audio/BaseSoundNames.h"
 #include "kit/skins/SkinPreview.h"
 #include "kit/skins/SkinSystem.h"
+#include "kit/skins/SkinUi.h"
 #include "kit/ui/UIManager.h"
 
 namespace kit {
@@ -21,14 +22,6 @@ ENGINE_REGISTER_COMPONENT(kit::UISkinUnlock);
 ENGINE_REGISTER_ENUM(kit::UISkinUnlock::CategoryType, {{"HorizontalScroll", 0}, {"GridClick", 1}});
 
 namespace {
-IRewardedAdButton* RewardedButtonOn(engine::GameObject* obj) {
-    if (!obj) return nullptr;
-    for (auto& c : obj->Components())
-        if (auto* b = dynamic_cast<IRewardedAdButton*>(c.get())) return b;
-    engine::LogError("{0}: no rewarded button on the object", obj->Name());
-    return nullptr;
-}
-
 void SetActive(const engine::Ref<engine::GameObject>& o, bool active) {
     if (auto* g = o.Get()) g->SetActive(active);
 }
@@ -153,13 +146,13 @@ void UISkinUnlock::OnCreate() {
             if (UISkinUnlock* s = self.Get()) (s->*fn)();
         };
     };
-    if ((m_buttonRVInterface = m_buttonRV ? RewardedButtonOn(m_buttonRV.Get()) : nullptr))
+    if ((m_buttonRVInterface = m_buttonRV ? FindRewardedButton(m_buttonRV.Get()) : nullptr))
         m_buttonRVInterface->Create(call(&UISkinUnlock::OnRVReward), call(&UISkinUnlock::OnRVClicked), {});
     if ((m_buttonRVGetCoinsInterface =
-             m_buttonRVGetCoins ? RewardedButtonOn(m_buttonRVGetCoins.Get()) : nullptr))
+             m_buttonRVGetCoins ? FindRewardedButton(m_buttonRVGetCoins.Get()) : nullptr))
         m_buttonRVGetCoinsInterface->Create(call(&UISkinUnlock::OnRVGetCoinsReward), {}, {});
     if ((m_buttonRVUnlockRandomInterface =
-             m_buttonRVUnlockRandom ? RewardedButtonOn(m_buttonRVUnlockRandom.Get()) : nullptr))
+             m_buttonRVUnlockRandom ? FindRewardedButton(m_buttonRVUnlockRandom.Get()) : nullptr))
         m_buttonRVUnlockRandomInterface->Create(call(&UISkinUnlock::OnRVUnlockRandomReward), {}, {});
 
     m_scrollSkins.assign(m_categories.size(), {});
