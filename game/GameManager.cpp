@@ -150,6 +150,7 @@ void GameManager::OnGameplayStarted() {
 
 void GameManager::OnDestroy() {
     if (!m_isPrimary) return;
+    if (auto* skins = GetComponent<kit::SkinSystem>()) skins->Detach();
     m_gameplayStartConnection.Disconnect();
     for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
     if (s_instance.Get() == this) s_instance.Reset();

@@ -23,6 +23,11 @@ void SkinShopDemo::OnCreate() {
     CreateSkinSystem(GetGameObject(), m_save);
 }
 
+void SkinShopDemo::OnDestroy() {
+    // The skin system outlives this component by a moment: it must not reach the record afterwards.
+    if (auto* skins = GetComponent<kit::SkinSystem>()) skins->Detach();
+}
+
 void SkinShopDemo::OnStart() {
     auto* manager = GetComponent<kit::UIManager>();
     if (!manager) {

@@ -29,6 +29,7 @@ class SkinShopDemo : public engine::Component {
   protected:
     void OnCreate() override;
     void OnStart() override;
+    void OnDestroy() override;
 
   private:
     SaveDataManager m_save;

@@ -13,14 +13,14 @@
 
 namespace kit {
 
-/// How a skin can be obtained; a bit set. Value 2 is unassigned.
-enum SkinFlags : int32_t {
-    None = 0,
-    BuyWithCoins = 1,
-    WatchRV = 4,
-    SpecialPopup1 = 8,
-    SpecialPopup2 = 16,
-    SpecialPopup3 = 32,
+/// How a skin can be obtained: bits of SkinData::m_flags. Value 2 is unassigned.
+struct SkinFlags {
+    static constexpr int32_t None = 0;
+    static constexpr int32_t BuyWithCoins = 1;
+    static constexpr int32_t WatchRV = 4;
+    static constexpr int32_t SpecialPopup1 = 8;  ///< reserved
+    static constexpr int32_t SpecialPopup2 = 16;
+    static constexpr int32_t SpecialPopup3 = 32;
 };
 
 struct SkinData {

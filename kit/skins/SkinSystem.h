@@ -34,6 +34,11 @@ class SkinSystem : public engine::Component {
     static SkinSystem* Instance();
     /// Makes this the instance. Both must outlive it.
     void Create(ISkinSaveData* saveData, ISettings* settings);
+    /// Forgets both before their owner goes away; the system then refuses everything.
+    void Detach() {
+        m_saveData = nullptr;
+        m_settings = nullptr;
+    }
     /// A table given in code (tests); otherwise the m_skinTable asset.
     void SetTable(std::shared_ptr<const SkinTable> table) { m_table = std::move(table); }
     const SkinTable& Table() const;
