@@ -14,6 +14,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
 #include "game/remote/GameABTest.h"
+#include "game/skins/GameSkins.h"
 #include "game/stats/RunStats.h"
 #include "game/ui/GameUIManager.h"
 #include "kit/ads/AdManager.h"
@@ -119,9 +120,11 @@ void GameManager::OnCreate() {
         engine::LogError("Game configuration \"{0}\" failed to load; using defaults", m_dataAsset.Id());
     m_premiumLevelContents.clear();
     for (auto& p : m_premiumLevels) m_premiumLevelContents.push_back(p.m_levelContent);
+    PrepareSkinSave(m_saveDataManager);
     m_saveDataManager.Create();
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
+    CreateSkinSystem(GetGameObject(), m_saveDataManager);
     // Written at once, so the next launch finds a record and is not counted as another new install.
     if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();
@@ -175,6 +178,7 @@ bool GameManager::StartGateOpen() {
 void GameManager::OnDestroy() {
     if (!m_isPrimary) return;
     GameInterstitial::Destroy();
+    if (auto* skins = GetComponent<kit::SkinSystem>()) skins->Detach();
     for (uint32_t id : kSubscriptions) kit::EventManager::RemoveListener(this, id);
     if (s_instance.Get() == this) s_instance.Reset();
     if (auto* audio = AudioManager::Instance()) audio->Init(nullptr);
