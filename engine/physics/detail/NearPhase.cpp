@@ -15,8 +15,8 @@
 // refreshes their positions and depths from the new poses instead (resting things stay pressed together
 // for hundreds of steps, and an exact test costs ten times a refresh). A pair the exact test left empty
 // was farther apart than its breaking threshold; while it drifts less than half that threshold (and
-// less than kHoldDistance) it stays empty without a test. Any larger motion, a gap in the pair's steps, or
-// a manifold left empty by a refresh brings the exact test back. Main thread only.
+// less than kHoldDistance) it stays empty without a test. Any larger motion, a new shape or scale, a gap
+// in the pair's steps, or a manifold left empty by a refresh brings the exact test back. Main thread only.
 #include <algorithm>
 #include <cmath>
 
@@ -142,8 +142,10 @@ bool WorldImpl::HoldContacts(btPersistentManifold& m) {
     HeldPair& h = it->second;
     const btCollisionObject* a = m.getBody0();
     const btCollisionObject* b = m.getBody1();
-    if (h.step + 1 != steps || h.a != a || h.b != b || h.shapeA != a->getCollisionShape() ||
-        h.shapeB != b->getCollisionShape())
+    const btCollisionShape* shapeA = a->getCollisionShape();
+    const btCollisionShape* shapeB = b->getCollisionShape();
+    if (h.step + 1 != steps || h.a != a || h.b != b || h.shapeA != shapeA || h.shapeB != shapeB ||
+        h.scaleA != shapeA->getLocalScaling() || h.scaleB != shapeB->getLocalScaling())
         return false;
     // How far the pose of one in the frame of the other moved a point: the shift of the origin, and the
     // rotation's change (its matrix norm) times the radius, with the larger shape as the frame.
@@ -181,6 +183,8 @@ void WorldImpl::NoteExactTest(btPersistentManifold& m) {
     h.b = b;
     h.shapeA = a->getCollisionShape();
     h.shapeB = b->getCollisionShape();
+    h.scaleA = h.shapeA->getLocalScaling();
+    h.scaleB = h.shapeB->getLocalScaling();
     float ra = h.shapeA->getAngularMotionDisc(), rb = h.shapeB->getAngularMotionDisc();
     h.aIsFrame = ra >= rb;
     h.radius = std::min(ra, rb);

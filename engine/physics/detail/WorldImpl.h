@@ -339,7 +339,8 @@ struct WorldImpl {
         const btCollisionObject* b = nullptr;
         const btCollisionShape* shapeA = nullptr;
         const btCollisionShape* shapeB = nullptr;
-        btTransform rel;  // the smaller one's pose in the larger one's frame
+        btVector3 scaleA{1, 1, 1}, scaleB{1, 1, 1};  // the shapes' scaling: hulls are rescaled in place
+        btTransform rel;                             // the smaller one's pose in the larger one's frame
         bool aIsFrame = true;
         float radius = 0;    // of the smaller one, about its origin
         int64_t step = -1;   // last step that tested or kept the pair

@@ -497,4 +497,23 @@ TEST_F(ContactTest, HullsApproachingSlowlyFromRestMeetWithoutSinkingIn) {
     }
 }
 
+// A resting hull that grows (a scale tween) into a neighbour it sat apart from meets it, although neither
+// moved: a new size is a new exact test.
+TEST_F(ContactTest, AHullGrowingIntoARestingNeighbourMeetsIt) {
+    Physics::SetGravity(Vec3(0));
+    GameObject& grower = HullBox("Grower", {0, 5, 0}, Vec3(1));
+    GameObject& neighbour = HullBox("Neighbour", {1.15f, 5, 0}, Vec3(1));
+    auto& log = neighbour.AddComponent<HookRecorder>();
+    Steps(30);
+    ASSERT_EQ(log.Count("contact enter"), 0);
+    for (int i = 1; i <= 10; ++i) {
+        grower.GetTransform().SetLocalScale(Vec3(1.0f + 0.04f * float(i)));
+        Steps(1);
+    }
+    Steps(5);
+    EXPECT_EQ(log.Count("contact enter"), 1);
+    // Pushed clear of the grown hull (half of 1.4 m, plus half of its own 1 m).
+    EXPECT_GT(neighbour.GetTransform().Position().x - grower.GetTransform().Position().x, 1.18f);
+}
+
 }  // namespace
