@@ -175,10 +175,10 @@ bool WorldImpl::Usable(uint64_t packed) {
 
 void WorldImpl::Deliver() {
     if (pending.empty()) return;
-    std::vector<PendingContact> batch;
+    // Both lists keep their buffers from step to step: delivery allocates nothing once they have grown.
+    std::vector<PendingContact>& batch = deliverBatch;
     batch.swap(pending);
     delivering = true;
-    std::vector<Ref<Component>> receivers;
     for (PendingContact& e : batch) {
         for (int side = 0; side < 2; ++side) {
             uint64_t selfKey = side == 0 ? e.a : e.b;
@@ -236,6 +236,8 @@ void WorldImpl::Deliver() {
         }
     }
     delivering = false;
+    batch.clear();
+    receivers.clear();
 }
 
 }  // namespace engine::physics_detail

@@ -1,16 +1,22 @@
-// The near phase's first look at a broadphase pair. Hulls near hulls or boxes often have overlapping
-// bounds in the world while they are still apart (halves side by side on a ground), and Bullet's GJK
-// costs thousands of instructions for such a pair: it walks the hull's points tens of times. Two
-// oriented boxes, each a shape's own bounds padded by its contact breaking threshold, are tested first
-// with separating axes (a few hundred instructions); when they are apart so are the shapes, farther than
-// any contact point may be, and the pair's old points are dropped as Bullet's refresh would. Pairs
-// without a hull go to Bullet's own near callback untouched.
+// The near phase's first look at a broadphase pair. The broadphase keeps pairs whose padded tree bounds
+// overlap, so in a pile a third of its pairs have bounds that are apart: each object's bounds already
+// include Bullet's contact threshold, so such a pair is farther apart than any contact point may be, and
+// its points are dropped as Bullet's refresh would (six comparisons instead of an exact test).
+//
+// Hulls near hulls or boxes often have overlapping bounds in the world while they are still apart
+// (halves side by side on a ground), and Bullet's GJK costs thousands of instructions for such a pair: it
+// walks the hull's points tens of times. Two oriented boxes, each a shape's own bounds padded by its
+// contact breaking threshold, are tested first with separating axes (a few hundred instructions); when
+// they are apart so are the shapes, and the pair's old points are dropped. Pairs without a hull go to
+// Bullet's own near callback (its box-box test is itself a separating-axis test).
 //
 // A pair with a hull whose relative pose has moved no point of either by more than kHoldDistance
 // since its last exact test, and which kept its points through the last step, keeps them: the manifold
 // refreshes their positions and depths from the new poses instead (resting things stay pressed together
-// for hundreds of steps, and an exact test costs ten times a refresh). Any larger motion, a gap in the
-// pair's steps, or a manifold left empty brings the exact test back. Main thread only.
+// for hundreds of steps, and an exact test costs ten times a refresh). A pair the exact test left empty
+// was farther apart than its breaking threshold; while it drifts less than half that threshold (and
+// less than kHoldDistance) it stays empty without a test. Any larger motion, a new shape or scale, a gap
+// in the pair's steps, or a manifold left empty by a refresh brings the exact test back. Main thread only.
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +45,20 @@ Obb PaddedBounds(const btCollisionShape& shape) {
     btVector3 center = (mn + mx) * 0.5f, half = (mx - mn) * 0.5f;
     float pad = (center.length() + half.length()) * gContactBreakingThreshold;
     return {center, half + btVector3(pad, pad, pad)};
+}
+
+btManifoldArray& Manifolds(btBroadphasePair& pair) {
+    static btManifoldArray manifolds;  // main thread only; kept to spare an allocation a pair
+    manifolds.resize(0);
+    if (pair.m_algorithm) pair.m_algorithm->getAllContactManifolds(manifolds);
+    return manifolds;
+}
+
+void DropPoints(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return;
+    btManifoldArray& manifolds = Manifolds(pair);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
 }
 
 }  // namespace
@@ -76,8 +96,14 @@ bool ObbsApart(const btVector3& ca, const btMatrix3x3& ra, const btVector3& ea, 
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btBroadphaseProxy* q0 = pair.m_pProxy0;
+    const btBroadphaseProxy* q1 = pair.m_pProxy1;
+    if (!TestAabbAgainstAabb2(q0->m_aabbMin, q0->m_aabbMax, q1->m_aabbMin, q1->m_aabbMax)) {
+        DropPoints(pair);
+        return;
+    }
+    auto* o0 = static_cast<const btCollisionObject*>(q0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(q1->m_clientObject);
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     int t0 = s0->getShapeType(), t1 = s1->getShapeType();
@@ -94,13 +120,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         const btTransform& p0 = o0->getWorldTransform();
         const btTransform& p1 = o1->getWorldTransform();
         if (ObbsApart(p0 * a.center, p0.getBasis(), a.half, p1 * b.center, p1.getBasis(), b.half)) {
-            if (pair.m_algorithm) {
-                static btManifoldArray manifolds;  // main thread only; kept to spare an allocation a pair
-                manifolds.resize(0);
-                pair.m_algorithm->getAllContactManifolds(manifolds);
-                for (int i = 0; i < manifolds.size(); ++i)
-                    if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
-            }
+            DropPoints(pair);
             return;
         }
     }
@@ -109,9 +129,7 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    static btManifoldArray manifolds;
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
+    btManifoldArray& manifolds = Manifolds(pair);
     btPersistentManifold* m = manifolds.size() == 1 ? manifolds[0] : nullptr;
     if (m && world->HoldContacts(*m)) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -119,14 +137,15 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 }
 
 bool WorldImpl::HoldContacts(btPersistentManifold& m) {
-    if (m.getNumContacts() == 0) return false;
     auto it = heldPairs.find(&m);
     if (it == heldPairs.end()) return false;
     HeldPair& h = it->second;
     const btCollisionObject* a = m.getBody0();
     const btCollisionObject* b = m.getBody1();
-    if (h.step + 1 != steps || h.a != a || h.b != b || h.shapeA != a->getCollisionShape() ||
-        h.shapeB != b->getCollisionShape())
+    const btCollisionShape* shapeA = a->getCollisionShape();
+    const btCollisionShape* shapeB = b->getCollisionShape();
+    if (h.step + 1 != steps || h.a != a || h.b != b || h.shapeA != shapeA || h.shapeB != shapeB ||
+        h.scaleA != shapeA->getLocalScaling() || h.scaleB != shapeB->getLocalScaling())
         return false;
     // How far the pose of one in the frame of the other moved a point: the shift of the origin, and the
     // rotation's change (its matrix norm) times the radius, with the larger shape as the frame.
@@ -135,7 +154,15 @@ bool WorldImpl::HoldContacts(btPersistentManifold& m) {
     float shift = (rel.getOrigin() - h.rel.getOrigin()).length();
     float turn2 = 0;
     for (int r = 0; r < 3; ++r) turn2 += (rel.getBasis()[r] - h.rel.getBasis()[r]).length2();
-    if (shift + std::sqrt(turn2) * h.radius > kHoldDistance) return false;
+    float moved = shift + std::sqrt(turn2) * h.radius;
+    if (h.apart) {
+        // Apart by more than the threshold at the exact test: a smaller drift cannot bring a point in range.
+        if (m.getNumContacts() > 0 || moved > std::min(kHoldDistance, 0.5f * m.getContactBreakingThreshold()))
+            return false;
+        h.step = steps;
+        return true;
+    }
+    if (m.getNumContacts() == 0 || moved > kHoldDistance) return false;
     m.refreshContactPoints(a->getWorldTransform(), b->getWorldTransform());
     if (m.getNumContacts() == 0) return false;
     h.step = steps;
@@ -149,10 +176,6 @@ void WorldImpl::ForgetHeldPairs() {
 }
 
 void WorldImpl::NoteExactTest(btPersistentManifold& m) {
-    if (m.getNumContacts() == 0) {
-        heldPairs.erase(&m);
-        return;
-    }
     const btCollisionObject* a = m.getBody0();
     const btCollisionObject* b = m.getBody1();
     HeldPair& h = heldPairs[&m];
@@ -160,12 +183,15 @@ void WorldImpl::NoteExactTest(btPersistentManifold& m) {
     h.b = b;
     h.shapeA = a->getCollisionShape();
     h.shapeB = b->getCollisionShape();
+    h.scaleA = h.shapeA->getLocalScaling();
+    h.scaleB = h.shapeB->getLocalScaling();
     float ra = h.shapeA->getAngularMotionDisc(), rb = h.shapeB->getAngularMotionDisc();
     h.aIsFrame = ra >= rb;
     h.radius = std::min(ra, rb);
     h.rel = h.aIsFrame ? a->getWorldTransform().inverseTimes(b->getWorldTransform())
                        : b->getWorldTransform().inverseTimes(a->getWorldTransform());
     h.step = steps;
+    h.apart = m.getNumContacts() == 0;
 }
 
 }  // namespace engine::physics_detail

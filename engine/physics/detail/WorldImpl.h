@@ -45,6 +45,7 @@
 
 namespace engine {
 class Collider;
+class Component;
 class Joint;
 class PhysicsWorld;
 class Rigidbody;
@@ -319,6 +320,9 @@ struct WorldImpl {
     std::vector<PairSeen> seen;
     std::vector<TrackedPair> pairsNow;
     std::vector<PendingContact> pending;
+    std::vector<PendingContact>
+        deliverBatch;                       // the events being delivered (pending is free for the next step)
+    std::vector<Ref<Component>> receivers;  // scratch for one event's hook receivers
     bool delivering = false;
     const btCollisionObject* ObjectOf(const ColliderRec& r) const;
     Vec3 VelocityOf(const ColliderRec& r) const;
@@ -336,14 +340,16 @@ struct WorldImpl {
         const btCollisionObject* b = nullptr;
         const btCollisionShape* shapeA = nullptr;
         const btCollisionShape* shapeB = nullptr;
-        btTransform rel;  // the smaller one's pose in the larger one's frame
+        btVector3 scaleA{1, 1, 1}, scaleB{1, 1, 1};  // the shapes' scaling: hulls are rescaled in place
+        btTransform rel;                             // the smaller one's pose in the larger one's frame
         bool aIsFrame = true;
-        float radius = 0;   // of the smaller one, about its origin
-        int64_t step = -1;  // last step that tested or kept the pair
+        float radius = 0;    // of the smaller one, about its origin
+        int64_t step = -1;   // last step that tested or kept the pair
+        bool apart = false;  // the exact test left no point: farther apart than the breaking threshold
     };
     std::unordered_map<const btPersistentManifold*, HeldPair> heldPairs;
-    /// Keeps a manifold's points for this step when its pair has hardly moved (refreshing them); false
-    /// when the pair needs its exact test.
+    /// Keeps a manifold's points for this step when its pair has hardly moved (refreshing them), or keeps
+    /// it empty when its pair was apart and has hardly moved; false when the pair needs its exact test.
     bool HoldContacts(btPersistentManifold& m);
     /// Records the pose after an exact test.
     void NoteExactTest(btPersistentManifold& m);

@@ -460,4 +460,60 @@ TEST_F(ContactTest, SlowMotionAgainstRestingHullsKeepsContactsUpToDate) {
     }
 }
 
+// Hulls that sit apart without moving skip their exact tests until they drift; a slow approach must still
+// meet, at every size (small hulls have small contact thresholds), without sinking in.
+TEST_F(ContactTest, HullsApproachingSlowlyFromRestMeetWithoutSinkingIn) {
+    Physics::SetGravity(Vec3(0));
+    struct Case {
+        float size;     // edge of both hull cubes, metres
+        float perStep;  // the pusher's approach, metres a step
+    };
+    for (Case c : {Case{0.05f, 0.0001f}, Case{0.05f, 0.0004f}, Case{0.4f, 0.0004f}, Case{1.0f, 0.0009f}}) {
+        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(c.perStep);
+        const float gap0 = 0.03f + 0.05f * c.size;  // beyond both margins and the contact threshold
+        const float start = c.size + gap0;
+        GameObject& target = HullBox("Target", {0, 5, 0}, Vec3(c.size));
+        auto& log = target.AddComponent<HookRecorder>();
+        GameObject& pusher = HullBox("Pusher", {-start, 5, 0}, Vec3(c.size));
+        auto& pusherBody = *pusher.GetComponent<Rigidbody>();
+        pusherBody.m_isKinematic = true;
+        Steps(30);  // resting apart: the pair's tests are skipped from here on
+        ASSERT_EQ(log.Count("contact enter"), 0);
+        Vec3 at = pusher.GetTransform().Position();
+        const int steps = static_cast<int>(2 * gap0 / c.perStep);  // twice the gap
+        for (int i = 0; i < steps; ++i) {
+            at.x += c.perStep;
+            pusherBody.MovePosition(at);
+            Steps(1);
+            float gap = target.GetTransform().Position().x - pusher.GetTransform().Position().x - c.size;
+            ASSERT_GT(gap, -0.002f) << "step " << i;
+        }
+        EXPECT_EQ(log.Count("contact enter"), 1);
+        EXPECT_GT(target.GetTransform().Position().x, 0.005f);  // pushed along
+        Destroy(target);
+        Destroy(pusher);
+        Steps(1);
+    }
+}
+
+// A resting hull that grows (a scale tween) into a neighbour it sat apart from meets it, although neither
+// moved: a new size is a new exact test.
+TEST_F(ContactTest, AHullGrowingIntoARestingNeighbourMeetsIt) {
+    Physics::SetGravity(Vec3(0));
+    GameObject& grower = HullBox("Grower", {0, 5, 0}, Vec3(1));
+    GameObject& neighbour = HullBox("Neighbour", {1.15f, 5, 0}, Vec3(1));
+    auto& log = neighbour.AddComponent<HookRecorder>();
+    Steps(30);
+    ASSERT_EQ(log.Count("contact enter"), 0);
+    for (int i = 1; i <= 10; ++i) {
+        grower.GetTransform().SetLocalScale(Vec3(1.0f + 0.04f * float(i)));
+        Steps(1);
+    }
+    Steps(5);
+    EXPECT_EQ(log.Count("contact enter"), 1);
+    // Pushed clear of the grown hull (half of 1.4 m, plus half of its own 1 m).
+    EXPECT_GT(neighbour.GetTransform().Position().x - grower.GetTransform().Position().x, 1.18f);
+}
+
 }  // namespace
