@@ -125,6 +125,10 @@ void GameManager::OnCreate() {
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
     CreateSkinSystem(GetGameObject(), m_saveDataManager);
+    GameUIManager::s_nextSkinToUnlockViaProgress = [](float& progress, float& prevProgress, int levelStep) {
+        const kit::SkinSystem* skins = kit::SkinSystem::Instance();
+        return skins ? skins->GetNextSkinToUnlockViaProgress(progress, prevProgress, levelStep) : -1;
+    };
     // Written at once, so the next launch finds a record and is not counted as another new install.
     if (isNewInstall) m_saveDataManager.Save();
     engine::services::AppMetrics::Start();

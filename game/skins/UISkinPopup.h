@@ -8,12 +8,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/save/SaveDataManager.h"
+#include "game/ui/GameUIWindows.h"
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/ui/UIWindow.h"
 
 namespace game {
 
-class UISkinPopup : public kit::UIWindow {
+class UISkinPopup : public kit::UIWindow, public ISkinPopupWindow {
   public:
     engine::Ref<engine::GameObject> m_buttonRV;  ///< carries an IRewardedAdButton
     engine::Ref<engine::Button> m_buttonClose;
@@ -23,7 +24,7 @@ class UISkinPopup : public kit::UIWindow {
 
     static void Reflect(engine::TypeBuilder<UISkinPopup>& t);
 
-    void Create(const Reward& reward);
+    void Create(const Reward& reward) override;
     void StartClose(FinalAction finalAction) override;
     void OnRVReward();
 

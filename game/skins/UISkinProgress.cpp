@@ -1,5 +1,9 @@
 #include "game/skins/UISkinProgress.h"
 
+#include "game/level/LevelManager.h"
+
+#include "game/GameManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +49,17 @@ SkinProgressTarget ChooseSkinProgressTarget(const kit::SkinSystem& skins, SaveDa
         }
     }
     return target;
+}
+
+void UISkinProgress::Create(int skinIndex, float progress, float prevProgress) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) {
+        engine::LogError("skin progress without a game manager: nothing to save into");
+        return;
+    }
+    Create(skinIndex, progress, prevProgress, gm->SaveData());
+    const LevelManager* level = LevelManager::Instance();
+    SetCollectedCoins(level ? level->m_collectedCoins : 0);
 }
 
 void UISkinProgress::Reflect(engine::TypeBuilder<UISkinProgress>& t) {

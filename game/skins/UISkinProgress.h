@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/save/SaveDataManager.h"
+#include "game/ui/GameUIWindows.h"
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/skins/SkinSystem.h"
 #include "kit/ui/UIWindow.h"
@@ -44,7 +45,7 @@ SkinProgressTarget ChooseSkinProgressTarget(const kit::SkinSystem& skins, SaveDa
 /// The random skin being filled, kept for the run only.
 std::optional<Reward>& SkinProgressReward();
 
-class UISkinProgress : public kit::UIWindow {
+class UISkinProgress : public kit::UIWindow, public ISkinProgressWindow {
   public:
     engine::Ref<engine::GameObject> m_rvButtonClaimReward;  ///< carries an IRewardedAdButton
     std::vector<engine::Ref<engine::Button>> m_buttonsClose;
@@ -70,6 +71,8 @@ class UISkinProgress : public kit::UIWindow {
 
     /// Shows the bar moving from `prevProgress` to `progress` towards `skinIndex`, stores the fill and saves.
     void Create(int skinIndex, float progress, float prevProgress, SaveDataManager& save);
+    /// The screen flow's call: the running game's save, and the coins the level collected.
+    void Create(int skinIndex, float progress, float prevProgress) override;
     /// The coins of the level, shown in the window's coin block.
     void SetCollectedCoins(int64_t coins);
     /// Removes the window and continues the win screen when it is open.

@@ -104,7 +104,8 @@ void GameUIManager::OnEvent(const kit::BaseEvent& e) {
 }
 
 void GameUIManager::OnElementStateChanged(kit::UIElement* element, bool isOpening) {
-    if (element && isOpening) RunStats::Get().windows.push_back(element->GetGameObject().Name());
+    if (element && isOpening && m_recordOpenedWindows)
+        RunStats::Get().windows.push_back(element->GetGameObject().Name());
     UIManager::OnElementStateChanged(element, isOpening);
 }
 

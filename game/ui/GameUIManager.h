@@ -64,6 +64,9 @@ class GameUIManager : public kit::UIManager, public kit::IEventListener {
 
     void OnEvent(const kit::BaseEvent& event) override;
     void OnElementStateChanged(kit::UIElement* element, bool isOpening) override;
+    /// While set, opened windows are not listed in the run's record: a window made ahead of time and put
+    /// away at once was never shown to the player.
+    bool m_recordOpenedWindows = true;
 
   protected:
     void OnUpdate() override;

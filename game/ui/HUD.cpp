@@ -22,6 +22,7 @@
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/events/Events.h"
 #include "kit/locale/LocalizationSystem.h"
+#include "kit/skins/UISkinUnlock.h"
 #include "kit/spline/Spline3DMovement.h"
 #include "kit/ui/CurrencyDisplayManager.h"
 #include "kit/ui/NumberFormat.h"
@@ -152,9 +153,11 @@ void HUD::OnStart() {
     // The shop exists from the start, so the hint can ask it before the player first opens it.
     GameUIManager* ui = GameUIManager::Instance();
     if (ui && !m_genericSkinSelectionTemplate.Empty()) {
+        ui->m_recordOpenedWindows = false;
         kit::UIElement* shop = ui->ActivateUniqueUIElement(m_genericSkinSelectionTemplate, kPermanent, false,
                                                            kit::LayerValue(kit::UILayer::PopupWindow));
         ui->DeactivateUIElement(shop);
+        ui->m_recordOpenedWindows = true;
     }
 }
 
@@ -369,9 +372,12 @@ void HUD::OnClickedSettings() {
 }
 
 void HUD::OnClickedGenericSkinSelection() {
-    if (GameUIManager* ui = GameUIManager::Instance())
-        ui->ActivateUniqueUIElement(m_genericSkinSelectionTemplate, kPermanent, false,
-                                    kit::LayerValue(kit::UILayer::PopupWindow));
+    if (GameUIManager* ui = GameUIManager::Instance()) {
+        kit::UIElement* shop = ui->ActivateUniqueUIElement(m_genericSkinSelectionTemplate, kPermanent, false,
+                                                           kit::LayerValue(kit::UILayer::PopupWindow));
+        // The shop refreshes its cards each time it is shown, not only when first made.
+        if (auto* skins = dynamic_cast<kit::UISkinUnlock*>(shop)) skins->Enable();
+    }
     if (GameManager* gm = GameManager::Instance()) gm->CompleteTutorialIfActive("shop");
 }
 

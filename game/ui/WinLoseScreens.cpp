@@ -20,6 +20,8 @@ namespace game {
 
 ENGINE_REGISTER_COMPONENT(game::WinScreenShared);
 ENGINE_REGISTER_COMPONENT(game::UIWinScreen);
+// The skin progress window continues the win screen it was shown over when it goes away.
+ENGINE_REGISTER_METHOD(game::UIWinScreen, Continue);
 ENGINE_REGISTER_COMPONENT(game::UILoseScreen);
 ENGINE_REGISTER_COMPONENT(game::OldUIWinScreen);
 ENGINE_REGISTER_COMPONENT(game::OldUILoseScreen);

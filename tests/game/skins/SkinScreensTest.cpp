@@ -216,7 +216,12 @@ TEST_F(SkinScreensTest, FullBarGrantsTheSkinForAVideo) {
     ASSERT_TRUE(full && full->ActiveSelf());
     auto* claim = window->m_rvButtonClaimReward.Get()->GetComponent<engine::Button>();
     ASSERT_TRUE(claim);
+    // A tap only asks for a video; with none completed nothing is granted.
     claim->Press();
+    Frames(2);
+    EXPECT_FALSE(skins->HasUnlockedSkin(royal));
+    // The completed video's reward.
+    window->OnClaimReward();
     EXPECT_TRUE(skins->HasUnlockedSkin(royal));
     EXPECT_EQ(skins->GetEquippedSkin(SkinSystem::kCategorySword), royal);
     EXPECT_FALSE(window->m_reward.has_value());

@@ -132,6 +132,8 @@ TEST_F(ScreenFlowTest, PendingSkinProgressMovesByAFifthAndClearsWhenFull) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved);
         GameUIManager::s_skinProgressReward = Reward{RewardType::Skin, 0, 3};
+        // No skin left to earn by levels: the random one fills.
+        GameUIManager::s_nextSkinToUnlockViaProgress = nullptr;
         gm.SaveData().Data().m_skinProgress = c.saved;
         int skin = -1;
         float progress = 0, prev = 0;
