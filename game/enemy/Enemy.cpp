@@ -54,7 +54,6 @@ Signal<Enemy&>& Enemy::OnEnemyDied() {
 
 bool Enemy::RemovalRunsDeathStep(RemoveCause cause) {
     switch (cause) {
-        case RemoveCause::Blade:
         case RemoveCause::Projectile:
         case RemoveCause::KillTrigger:
             return true;

@@ -42,11 +42,10 @@ enum class EnemyState : int32_t { Idle = 0, Removed = 1 };
 
 /// What took an enemy out without a cut.
 enum class RemoveCause : int32_t {
-    Blade = 0,        ///< the blade (or a killing weapon) touched an enemy that cannot be cut
-    Projectile = 1,   ///< a thrown or reflected projectile hit an enemy that cannot be cut
-    KillTrigger = 2,  ///< the blade entered a kill-on-contact trigger
-    FellOut = 3,      ///< the enemy fell below the configured kill height
-    Revive = 4,       ///< the player was revived next to it
+    Projectile = 0,   ///< a thrown or reflected projectile hit an enemy that cannot be cut
+    KillTrigger = 1,  ///< the blade entered a kill-on-contact trigger
+    FellOut = 2,      ///< the enemy fell below the configured kill height
+    Revive = 3,       ///< the player was revived next to it
 };
 
 class Enemy : public engine::Component {
