@@ -4,6 +4,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiImage.h"
+#include "game/enemy/Enemy.h"
 #include "game/enemy/HealthComponent.h"
 #include "game/level/LevelManager.h"
 #include "game/player/Player.h"
@@ -21,7 +22,9 @@ void HealthBar::OnEnable() {
 void HealthBar::OnStart() {
     Transform* parent = GetTransform().Parent();
     if (!parent) return;
-    m_owner.Reset(&parent->Root().GetGameObject());
+    // The enemy it was authored in, else whatever held it.
+    const Enemy* enemy = parent->GetGameObject().GetComponentInParent<Enemy>();
+    m_owner.Reset(enemy ? &enemy->GetGameObject() : &parent->GetGameObject());
     m_hasOwner = true;
     GetTransform().SetParent(nullptr, false);
 }
