@@ -37,8 +37,9 @@ void DroppedObject::Create(float moveDelay) {
     t.SetEulerAngles(euler);
     if (Rigidbody* body = m_body.Get()) {
         Vec3 u = Random::InsideUnitSphere();
-        body->AddForce(Vec3(u.x * m_forceScale, std::max(u.y * m_forceScale, m_minYForceDir), u.z * m_forceScale),
-                       ForceMode::Impulse);
+        body->AddForce(
+            Vec3(u.x * m_forceScale, std::max(u.y * m_forceScale, m_minYForceDir), u.z * m_forceScale),
+            ForceMode::Impulse);
         body->AddForce(Vec3(0, 0, 1) * m_forwardForceScale, ForceMode::Impulse);
         body->AddTorque(Random::InsideUnitSphere() * m_torqueScale, ForceMode::Impulse);
     }

@@ -93,7 +93,8 @@ void Enemy::OnCreate() {
     // The puppet and the aim point sit in the model, which a character template may lay out its own way.
     if (!m_puppet) m_puppet.Reset(go.GetComponentInChildren<kit::RagdollPuppet>(true));
     if (!m_projectileTargetTrans)
-        if (Transform* chest = FindSocket(GetTransform(), "Chest")) m_projectileTargetTrans.Reset(&chest->GetGameObject());
+        if (Transform* chest = FindSocket(GetTransform(), "Chest"))
+            m_projectileTargetTrans.Reset(&chest->GetGameObject());
     if (auto* s = m_slicable.Get()) m_slicedConnection = s->OnSlicedEvent.Connect([this] { OnSliced(); });
 }
 
@@ -201,7 +202,8 @@ void Enemy::SpawnDrops(const GameManagerData& data) {
         if (!tmpl) continue;
         Vec3 at = origin + Vec3(u.x * r, std::max(u.y * r, 0.0f), u.z * r);
         GameObject& drop = Instantiate(*tmpl, at, tmpl->Root().rotation, root);
-        if (auto* d = drop.GetComponent<DroppedObject>()) d->Create(data.m_droppedObjectMoveDelay * static_cast<float>(i));
+        if (auto* d = drop.GetComponent<DroppedObject>())
+            d->Create(data.m_droppedObjectMoveDelay * static_cast<float>(i));
     }
 }
 
@@ -216,8 +218,7 @@ void Enemy::Remove(RemoveCause cause) {
     s.AppendCallback([me] {
         if (Enemy* e = me.Get()) e->FirstRemovalStep();
     });
-    if (!HasRagdoll())
-        s.Append(TweenScale(GetGameObject(), m_onRemoveScale, m_onRemoveDuration));
+    if (!HasRagdoll()) s.Append(TweenScale(GetGameObject(), m_onRemoveScale, m_onRemoveDuration));
     s.SetTarget(GetGameObject()).OnComplete([self] {
         if (GameObject* o = self.Get()) Destroy(*o);
     });

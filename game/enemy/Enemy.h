@@ -82,7 +82,8 @@ class Enemy : public engine::Component {
     void Remove(RemoveCause cause);
     /// A projectile's hit: a point of damage while two or more are left, else the cut (or a removal for an
     /// enemy that cannot be cut).
-    void TakeDamageAndSliceOnDeath(engine::Vec3 sliceUpDir, engine::Vec3 contactPos, engine::Vec3 contactNormal);
+    void TakeDamageAndSliceOnDeath(engine::Vec3 sliceUpDir, engine::Vec3 contactPos,
+                                   engine::Vec3 contactNormal);
     /// The ragdoll body nearest to `position`; null without a ragdoll or when it has no bodies.
     engine::Rigidbody* GetClosestRigidbody(engine::Vec3 position) const;
     engine::Vec3 GetProjectileTargetPos() const;

@@ -46,7 +46,8 @@ void EnemySpawner::Spawn() {
     else
         LogError("EnemySpawner '{0}' has no enemy template", GetGameObject().Name());
     const GameManagerData& data = SlicingData();
-    if (!data.m_enemySpawnParticle.Empty()) Instantiate(data.m_enemySpawnParticle, t.Position(), t.Rotation(), root);
+    if (!data.m_enemySpawnParticle.Empty())
+        Instantiate(data.m_enemySpawnParticle, t.Position(), t.Rotation(), root);
     if (auto* audio = AudioManager::Instance()) audio->PlaySound("enemy_spawn");
 }
 

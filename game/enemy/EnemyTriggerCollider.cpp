@@ -33,7 +33,8 @@ void EnemyTriggerCollider::OnTriggerEnter(Collider& other) {
         if (limb) enemy->PushRagdollOnFall(*limb, SlicingData().m_swordRagdollForce);
         return;
     }
-    if (layer == Layers::NameToLayer("Projectile_Player") || layer == Layers::NameToLayer("Projectile_Reflected")) {
+    if (layer == Layers::NameToLayer("Projectile_Player") ||
+        layer == Layers::NameToLayer("Projectile_Reflected")) {
         // The projectile is the body the collider belongs to, or the collider's own object.
         Rigidbody* body = other.AttachedRigidbody();
         GameObject& projectile = body ? body->GetGameObject() : otherObj;

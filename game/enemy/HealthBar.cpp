@@ -65,7 +65,8 @@ void HealthBar::OnUpdate() {
     }
     Show(true);
     if (fill)
-        fill->SetFillAmount(Lerp(fill->FillAmount(), nearest->m_healthPercentage(), m_lerpSpeed * Time::DeltaTime()));
+        fill->SetFillAmount(
+            Lerp(fill->FillAmount(), nearest->m_healthPercentage(), m_lerpSpeed * Time::DeltaTime()));
 }
 
 }  // namespace game

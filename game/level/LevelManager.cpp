@@ -297,7 +297,8 @@ void LevelManager::OnUpdate() {
             if (m_winKillCount > 0 && m_killCount >= m_winKillCount) {
                 m_resultReason = "kill_target";
                 ChangeState(LevelState::Win);
-            } else if (m_state == LevelState::UserInput && m_winKillCount == 0 && m_hasBoss && !AnyBossLeft()) {
+            } else if (m_state == LevelState::UserInput && m_winKillCount == 0 && m_hasBoss &&
+                       !AnyBossLeft()) {
                 m_resultReason = "bosses";
                 ChangeState(LevelState::Win);
             }

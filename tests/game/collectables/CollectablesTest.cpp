@@ -106,7 +106,8 @@ TEST_F(CollectablesTest, OnlyThePlayerOrItsBladeCollectsAndTwoTouchesInOneFrameC
         };
         find(Root());
         ASSERT_EQ(touchers.size(), 2u);
-        for (GameObject* g : touchers) g->GetTransform().SetPosition(g->GetTransform().Position() + Vec3(0, 0, 3));
+        for (GameObject* g : touchers)
+            g->GetTransform().SetPosition(g->GetTransform().Position() + Vec3(0, 0, 3));
         Steps(2);
         EXPECT_EQ(level->m_collectedCoins - before, c.coins);
         EXPECT_EQ(announced, c.coins);
@@ -140,8 +141,8 @@ TEST_F(CollectablesTest, TheAuthoredCoinSplitsThenDestroysItselfAtTheEndOfItsAni
     ASSERT_TRUE(coinTemplate.Get());
     GameObject& coin = Instantiate(*coinTemplate.Get(), {0, 1, 0}, Quat(1, 0, 0, 0), &Root());
     Ref<GameObject> ref(coin);
-    GameObject* burst = coin.GetTransform().Find("Burst") ? &coin.GetTransform().Find("Burst")->GetGameObject()
-                                                           : nullptr;
+    GameObject* burst =
+        coin.GetTransform().Find("Burst") ? &coin.GetTransform().Find("Burst")->GetGameObject() : nullptr;
     ASSERT_NE(burst, nullptr);
     EXPECT_FALSE(burst->ActiveSelf());
     Steps(5);

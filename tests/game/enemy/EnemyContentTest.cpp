@@ -10,11 +10,11 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/UiImage.h"
+#include "game/collectables/Collectable.h"
 #include "game/enemy/EnemyHeldItem.h"
 #include "game/enemy/EnemySockets.h"
-#include "game/enemy/HealthBar.h"
 #include "game/enemy/EnemySpawner.h"
-#include "game/collectables/Collectable.h"
+#include "game/enemy/HealthBar.h"
 #include "kit/ragdoll/RagdollPuppet.h"
 #include "tests/game/enemy/EnemyFixture.h"
 
@@ -68,7 +68,8 @@ TEST_F(EnemyContentTest, EveryEnemyTemplateHasItsPartsAndAModelThatAnswersTheEne
 
         std::vector<EnemyHeldItem*> items = go.GetComponentsInChildren<EnemyHeldItem>();
         ASSERT_FALSE(items.empty());
-        for (EnemyHeldItem* item : items) EXPECT_NE(FindSocket(*model, item->m_socket), nullptr) << item->m_socket;
+        for (EnemyHeldItem* item : items)
+            EXPECT_NE(FindSocket(*model, item->m_socket), nullptr) << item->m_socket;
         bool weapon = false;
         for (EnemyHeldItem* item : items)
             weapon = weapon || item->GetGameObject().Layer() == Layers::NameToLayer("EnemySword");

@@ -14,9 +14,9 @@
 #include "engine/core/Scene.h"
 #include "engine/mesh/Primitives.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/PhysicsFixture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenModule.h"
-#include "engine/physics/PhysicsFixture.h"
 #include "game/enemy/Enemy.h"
 #include "game/enemy/EnemyMovement.h"
 #include "game/enemy/EnemySwordAttack.h"
@@ -113,7 +113,8 @@ class EnemyTest : public PhysicsTest {
         if (o.slicable) go.AddComponent<game::Slicable>();
         engine::GameObject& model = engine::GameObject::Create("Model", go.GetTransform());
         model.GetTransform().SetLocalPosition({0, 0.9f, 0});
-        model.AddComponent<engine::MeshRenderer>().m_mesh = engine::SharedPrimitive(engine::PrimitiveType::Capsule);
+        model.AddComponent<engine::MeshRenderer>().m_mesh =
+            engine::SharedPrimitive(engine::PrimitiveType::Capsule);
         engine::GameObject& trigger = engine::GameObject::Create("Trigger", go.GetTransform());
         trigger.SetLayer(engine::Layers::NameToLayer("Enemy"));
         auto& t = trigger.AddComponent<engine::CapsuleCollider>();

@@ -153,8 +153,8 @@ TEST_F(EnemyBehaviourTest, RemovalRunsTheDeathStepOnlyWhenThePlayerCausedIt) {
                 level->RevivePlayer();
                 break;
             case How::Cut:
-                SwordCollisionHandler::SliceObject(enemy.GetGameObject(), 10, {0, 1, 0}, {0, 1, 5}, {0, 0, -1},
-                                                   Vec3(0));
+                SwordCollisionHandler::SliceObject(enemy.GetGameObject(), 10, {0, 1, 0}, {0, 1, 5},
+                                                   {0, 0, -1}, Vec3(0));
                 break;
         }
         Seconds(0.5f);  // drops wait a second before they fly to the player
@@ -235,7 +235,8 @@ TEST_F(EnemyBehaviourTest, APlayerStraightAboveOrBelowLeavesTheLastHeading) {
         PlacePlayer({0, y, 0});
         Seconds(0.5f);
         Quat q = enemy.GetTransform().Rotation();
-        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << y;
+        ASSERT_TRUE(std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z))
+            << y;
         EXPECT_NEAR(std::abs(glm::dot(q, facing)), 1.0f, 1e-4f) << y;
     }
 }
@@ -320,7 +321,8 @@ TEST_F(EnemyBehaviourTest, TheLevelIsWonByItsKillTargetOrWhenItsLastBossIsGone) 
         first->OnDeath();
         Steps(2);
         EXPECT_EQ(level->m_state, LevelState::UserInput) << "one down is not enough";
-        SwordCollisionHandler::SliceObject(second->GetGameObject(), 10, {0, 1, 0}, {2, 1, 5}, {0, 0, -1}, Vec3(0));
+        SwordCollisionHandler::SliceObject(second->GetGameObject(), 10, {0, 1, 0}, {2, 1, 5}, {0, 0, -1},
+                                           Vec3(0));
         Steps(2);
         EXPECT_FALSE(boss);
         EXPECT_EQ(level->m_state, LevelState::Win);
