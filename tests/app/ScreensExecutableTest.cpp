@@ -31,6 +31,11 @@ std::string ShortFirstLevelContent(const std::string& dir) {
         }
     }
     WriteText(level.string(), j.dump());
+    // The skin progress window would stand between the win screen and its continue.
+    fs::path config = content / "config" / "game_manager_data.json";
+    engine::Json c = engine::Json::parse(ReadAll(config), nullptr, false);
+    c["m_disableUISkinProgress"] = true;
+    WriteText(config.string(), c.dump());
     return content.string();
 }
 
@@ -60,7 +65,9 @@ TEST(ScreensExecutable, LevelIsPlayedAndLeftThroughTheScreensOwnButtons) {
     if (first["result"] == "won") {
         EXPECT_EQ(windows[1], "WinScreen") << windows.dump();
         // The level's coins are paid by the win screen's continue, once, and saved.
-        EXPECT_EQ(SavedInt(data + "/save", "m_coins"), 10) << r.output;
+        // The win's 10 and any coins picked up on the way, as the level's entry counts them.
+        EXPECT_GE(first["coins"].get<int>(), 10);
+        EXPECT_EQ(SavedInt(data + "/save", "m_coins"), first["coins"].get<int>()) << r.output;
         EXPECT_EQ(SavedInt(data + "/save", "m_levelIndex"), 1);
     } else {
         EXPECT_EQ(windows[1], "LoseScreen") << windows.dump();

@@ -200,8 +200,13 @@ TEST_F(ScreenFlowTest, MultiplierBonusIsPaidOnceAtTheFrozenMultiplier) {
     EXPECT_EQ(gm.SaveData().Data().m_coins, coins + 75);
     Frames(120);
     EXPECT_EQ(shared.CoinTextAnimator().CurrentValue(), 100);
+    // Pickups still flying into the player may land meanwhile; the continue itself pays the level's coins.
+    int64_t beforeContinue = gm.SaveData().Data().m_coins;
+    int32_t levelCoins = LevelManager::Instance()->m_collectedCoins;
+    EXPECT_GE(levelCoins, 25);
     win->OnClickedContinue();
-    EXPECT_EQ(gm.SaveData().Data().m_coins, coins + 100) << "a rewarded screen continues at once";
+    EXPECT_EQ(gm.SaveData().Data().m_coins, beforeContinue + levelCoins)
+        << "a rewarded screen continues at once";
 }
 
 TEST_F(ScreenFlowTest, MultiplierFallsFromFourToTwoOverItsDuration) {
