@@ -149,7 +149,8 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
         out.MarkChanged();
         return;
     }
-    std::vector<Mat4> skin(m_bones.size(), Mat4(1));
+    std::vector<Mat4>& skin = m_skinScratch;
+    skin.assign(m_bones.size(), Mat4(1));
     Mat4 toLocal = GetTransform().WorldToLocalMatrix();
     for (size_t b = 0; b < m_bones.size(); ++b) {
         GameObject* bone = m_bones[b].Get();

@@ -84,6 +84,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
     const MeshPtr& DrawnMesh() override;
 
   private:
+    std::vector<Mat4> m_skinScratch;  // BakeMesh's, kept: posing runs every frame
     bool CanSkin() const;
     MeshPtr m_posed;
     int64_t m_posedFrame = -1;

@@ -136,7 +136,9 @@ struct Renderer::Impl {
     MaterialBinding binding;
     std::vector<RenderTexturePtr> tempTargets;
     Collector collector;
-    std::vector<ImageEffect*> effectScratch;  // RenderCamera's, kept so frames with effects do not allocate
+    std::vector<ImageEffect*> effectScratch;
+    std::vector<GpuVertex> uploadVertices;  // EnsureMesh's
+    std::vector<uint32_t> uploadIndices;    // RenderCamera's, kept so frames with effects do not allocate
     Collector shadowCollector;
     Collector warmCollector;
     CameraView warmView;
@@ -200,7 +202,9 @@ struct Renderer::Impl {
             withNormals.RecalculateNormals();
             src = &withNormals;
         }
-        std::vector<GpuVertex> vertices(src->positions.size());
+        // Scratch kept between uploads: a skinned mesh is uploaded again every frame.
+        std::vector<GpuVertex>& vertices = uploadVertices;
+        vertices.assign(src->positions.size(), GpuVertex{});
         const bool uvs = src->uvs.size() == src->positions.size();
         const bool colors = src->colors.size() == src->positions.size();
         for (size_t i = 0; i < vertices.size(); ++i) {
@@ -209,7 +213,8 @@ struct Renderer::Impl {
             if (uvs) vertices[i].uv = src->uvs[i];
             if (colors) vertices[i].color = src->colors[i];
         }
-        std::vector<uint32_t> indices;
+        std::vector<uint32_t>& indices = uploadIndices;
+        indices.clear();
         for (const SubMesh& sm : src->subMeshes) {
             auto count = static_cast<uint32_t>(sm.indices.size() - sm.indices.size() % 3);
             e.ranges.emplace_back(static_cast<uint32_t>(indices.size()), count);
