@@ -1,5 +1,9 @@
 #include "game/practice/PracticeMode.h"
 
+#include "kit/locale/UILocalizedText.h"
+
+#include "kit/locale/LocalizationSystem.h"
+
 #include <cmath>
 
 #include "engine/core/Format.h"
@@ -18,6 +22,16 @@
 #include "kit/ui/UIScreenPoint.h"
 
 namespace game {
+
+namespace {
+// A table text in capitals, formatted; the given format where the table has none.
+template <class... Args>
+std::string Localized(const char* key, const char* fallback, const Args&... args) {
+    std::string format = kit::LocalizationSystem::GetString(key);
+    if (format == key) format = fallback;
+    return engine::Format(kit::UILocalizedText::ToUpper(std::move(format)), args...);
+}
+}  // namespace
 
 ENGINE_REGISTER_COMPONENT(game::PracticeMode);
 ENGINE_REGISTER_METHOD(game::PracticeMode, Play);
@@ -126,7 +140,7 @@ void PracticeMode::ShowStart() {
             engine::Instantiate(m_stages.front(), m_stageAnchor ? &m_stageAnchor->GetTransform() : nullptr));
     int64_t xp = Saves().Data().m_practiceExperience;
     PracticeLevel level = PracticeLevel::Of(xp, m_experiencePerLevel);
-    SetText(m_startLevelText, engine::Format("LEVEL {0}", level.level));
+    SetText(m_startLevelText, Localized("level_number", "LEVEL {0}", level.level));
     SetText(m_startExperienceText, ProgressText(xp));
     if (auto* bar = m_startLevelBar.Get()) bar->SetValueImmediate(level.progress);
 }
@@ -178,7 +192,7 @@ void PracticeMode::BeginStage(int index) {
     m_cutConnection =
         stage->OnCut.Connect([this](int, float gained, engine::Vec3 world) { ShowCut(gained, world); });
     m_stageTimer.Start(std::max(0.0f, stage->m_duration));
-    SetText(m_stageText, engine::Format("STAGE {0}/{1}", index + 1, m_order.size()));
+    SetText(m_stageText, Localized("practice_stage", "STAGE {0}/{1}", index + 1, m_order.size()));
     SetText(m_stageTitleText, stage->m_title);
     SetText(m_scoreText, "0%");
 }
@@ -236,7 +250,7 @@ void PracticeMode::Finish() {
     PracticeLevel now = PracticeLevel::Of(after, m_experiencePerLevel);
     SetText(m_finishScoreText, engine::Format("{0}%", Percent(RunScore())));
     SetText(m_finishExperienceText, engine::Format("+{0} XP", m_lastGained));
-    SetText(m_finishLevelText, engine::Format("LEVEL {0}", now.level));
+    SetText(m_finishLevelText, Localized("level_number", "LEVEL {0}", now.level));
     SetText(m_finishProgressText, ProgressText(after));
     bool levelUp = now.level > was.level;
     if (auto* badge = m_levelUpBadge.Get()) badge->SetActive(levelUp);

@@ -22,6 +22,7 @@
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/events/Events.h"
 #include "kit/locale/LocalizationSystem.h"
+#include "kit/locale/UILocalizedText.h"
 #include "kit/skins/UISkinUnlock.h"
 #include "kit/spline/Spline3DMovement.h"
 #include "kit/ui/CurrencyDisplayManager.h"
@@ -234,10 +235,8 @@ void HUD::Step() {
         if (!text) continue;
         std::string format = i < m_formatsCurrentLevel.size() ? m_formatsCurrentLevel[i] : "{0}";
         if (i < m_formatKeysCurrentLevel.size() && !m_formatKeysCurrentLevel[i].empty()) {
-            format = kit::LocalizationSystem::GetString(m_formatKeysCurrentLevel[i]);
-            for (char& ch : format)
-                if (static_cast<unsigned char>(ch) < 0x80)
-                    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            format = kit::UILocalizedText::ToUpper(
+                kit::LocalizationSystem::GetString(m_formatKeysCurrentLevel[i]));
         }
         text->SetText(engine::Format(format, levelNumber));
     }

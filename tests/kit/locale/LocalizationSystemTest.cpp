@@ -12,6 +12,7 @@
 #include "engine/render/Text.h"
 #include "kit/locale/LocalizationSystem.h"
 #include "kit/locale/TextLocalizationSettings.h"
+#include "kit/locale/UILocalizedText.h"
 
 using namespace engine;
 using kit::LocalizationLanguage;
@@ -128,6 +129,13 @@ TEST_F(LocalizationSystemTest, ANewInstanceStartsInTheChosenStartLanguage) {
     EXPECT_EQ(LocalizationSystem::LanguageFromCode("de"), LocalizationLanguage::German);
     EXPECT_EQ(LocalizationSystem::LanguageFromCode("en"), LocalizationLanguage::English);
     EXPECT_EQ(LocalizationSystem::LanguageFromCode("fr"), std::nullopt);
+}
+
+TEST(LocalizedText, CapitalsKeepUmlautsWholeAndLeaveSharpS) {
+    EXPECT_EQ(kit::UILocalizedText::ToUpper("grüß dich, öl, äpfel"), "GRÜß DICH, ÖL, ÄPFEL");
+    EXPECT_EQ(kit::UILocalizedText::ToUpper("▶ video ÷ 2"), "▶ VIDEO ÷ 2")
+        << "other characters pass untouched";
+    EXPECT_EQ(kit::UILocalizedText::ToUpper(""), "");
 }
 
 TEST_F(LocalizationSystemTest, LanguageNames) {
