@@ -11,7 +11,7 @@ namespace {
 using namespace exe_test;
 
 // A portrait phone screen; the window's buttons are tapped at their pixels on it (origin bottom left).
-const char* kScreen = "--headless --size 540x960 --ads-mode consent --frames 600";
+const char* kScreen = "--headless --size 540x960 --ads-mode consent --frames 1000";
 constexpr int kTapFrame = 220;  // the window has opened and finished its pop-in by then
 
 struct Tap {
@@ -19,6 +19,8 @@ struct Tap {
 };
 constexpr Tap kAcceptAll{270, 350};  // welcome page, "Accept all"
 constexpr Tap kCloseX{470, 797};     // the close button in the window's corner
+constexpr Tap kMultiply{270, 435};   // the win screen's rewarded multiplier
+constexpr Tap kContinue{270, 286};   // the win screen's continue
 
 // The tap, then a level played after it: a loss, a retry (a gameplay start once the answer is in) and a
 // win. The game starts play by itself a few frames after a level is built.
@@ -29,6 +31,17 @@ std::string Script(Tap tap) {
     s += std::to_string(kTapFrame + 2) + " pointer " + std::to_string(tap.x) + " " + std::to_string(tap.y) +
          " up\n";
     s += "300 key F6 down\n301 key F6 up\n330 key F7 down\n331 key F7 up\n420 key F5 down\n421 key F5 up\n";
+    // On the win screen: watch the multiplier's video to its end (Escape closes the test advertisement once
+    // its close button shows), then continue.
+    auto press = [&](int frame, Tap t) {
+        s +=
+            std::to_string(frame) + " pointer " + std::to_string(t.x) + " " + std::to_string(t.y) + " down\n";
+        s += std::to_string(frame + 2) + " pointer " + std::to_string(t.x) + " " + std::to_string(t.y) +
+             " up\n";
+    };
+    press(530, kMultiply);
+    s += "900 key Escape down\n901 key Escape up\n";
+    press(960, kContinue);
     return s;
 }
 
@@ -73,6 +86,8 @@ TEST(ConsentExecutable, AnswersAreStoredAndDecideWhetherAnalyticsLinesAreWritten
         EXPECT_NE(ReadAll(data + "/prefs.json")
                       .find(std::string("\"ads_has_user_consent\": ") + (c.consent ? "1" : "0")),
                   std::string::npos);
+        // The win's 10 coins and the video's bonus at the x3 the multiplier showed when it was tapped.
+        EXPECT_EQ(SavedInt(data, "m_coins"), 40) << r.output;
         std::string analytics = ReadAll(data + "/analytics.jsonl");
         std::string metrics = ReadAll(data + "/metrics.jsonl");
         if (!c.consent) {
@@ -91,6 +106,8 @@ TEST(ConsentExecutable, AnswersAreStoredAndDecideWhetherAnalyticsLinesAreWritten
                   std::string::npos)
             << analytics;
         EXPECT_NE(metrics.find("\"event\":\"level_start\""), std::string::npos) << metrics;
+        for (const char* ad : {"video_ads_started", "video_ads_watch", "video_ads_reward_received"})
+            EXPECT_NE(analytics.find(std::string("\"event\":\"") + ad + "\""), std::string::npos) << ad;
     }
 }
 
