@@ -148,9 +148,12 @@ Vec3 Sword::UpdatePos(Vec2& target, Vec2& current, float posZ, float factor, flo
 void Sword::OnUpdate() {
     const SwordData* dataPtr = Data();
     if (!dataPtr) {
-        LogError(kIndexError);
+        // Once per sword: the fault does not change from frame to frame, a log line each frame hides others.
+        if (!m_reportedMissingData) LogError(kIndexError);
+        m_reportedMissingData = true;
         return;
     }
+    m_reportedMissingData = false;
     const SwordData& data = *dataPtr;
     float dt = Time::UnscaledDeltaTime();
     // The window may change size (rotation, fullscreen): the points are kept relative to the current centre

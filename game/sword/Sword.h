@@ -72,6 +72,7 @@ class Sword : public engine::Component {
     void OnUpdate() override;
 
   private:
+    bool m_reportedMissingData = false;
     std::vector<engine::MeshRenderer*> m_meshRenderers;  // scratch for SetMeshVisible
     const SwordData* Data() const;
     /// Bounds a point (pixels from the screen centre) to its circle, or to its share of the screen.

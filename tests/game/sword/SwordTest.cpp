@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -272,6 +273,23 @@ TEST_F(SwordTest, AScreenShareBoundsEachPointToItsEllipseOnTheCurrentScreen) {
         EXPECT_NEAR(sword.m_pos2D_far_target.x, c.farTarget.x, 1e-2f);
         EXPECT_NEAR(sword.m_pos2D_far_target.y, c.farTarget.y, 1e-2f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwordTest, AnIndexOutsideTheSwordTableIsLoggedOnceNotEveryFrame) {
+    Sword& sword = MakeSword();
+    LogCapture log;
+    sword.m_swordDataIndex = 3;  // the table holds one entry
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(log.Count("Sword Data Index out of Range!"), 1);
+    sword.m_swordDataIndex = 0;
+    Frame();
+    sword.m_swordDataIndex = -1;
+    Frame();
+    EXPECT_EQ(log.Count("Sword Data Index out of Range!"), 2) << "a fault that comes back is reported again";
 }
 
 }  // namespace
