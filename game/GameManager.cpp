@@ -333,7 +333,7 @@ void GameManager::OnLevelCompleted(int levelIndex) {
     kit::Event_LevelCompleted completed;
     completed.levelIndex = levelIndex;
     Tracking().OnLevelCompleted(completed);
-    save.m_levelCount += 1;
+    CountUp(save.m_levelCount);
     if (!IsInPremiumLevel()) {
         save.m_numCompletedLevels = std::max(save.m_numCompletedLevels, levelIndex + 1);
         save.m_levelIndex = (levelIndex + 1) % n;

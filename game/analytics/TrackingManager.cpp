@@ -184,7 +184,7 @@ void TrackingManager::OnGameplayStart() {
     m_timeLevelStarted = engine::Time::UnscaledTime();
     if (!m_save) return;
     SaveData& save = m_save->Data();
-    save.m_gameplayStartCount += 1;
+    CountUp(save.m_gameplayStartCount);
     save.m_lastStartedLevelIndex = m_contents ? m_contents->CurrentSceneIndex() : 0;
     m_save->Save();
     Parameters p;

@@ -3,6 +3,7 @@
 // tutorials and a few flags. Stored whole as JSON; fields missing from an older file keep their defaults,
 // and SaveDataManager::Load repairs what an older layout lacks.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/content/Json.h"
@@ -36,6 +37,12 @@ struct Reward {
     int32_t currencyAmount = 0;
     int32_t skinIndex = -1;
 };
+
+/// Adds one to a saved counter, stopping at the largest value: a save edited by hand (or one that has
+/// simply counted for years) must not wrap to a negative count.
+inline void CountUp(int32_t& counter) {
+    if (counter < std::numeric_limits<int32_t>::max()) ++counter;
+}
 
 struct SaveData {
     /// The layout version new records carry; loaded records are raised only as far as 1.1.

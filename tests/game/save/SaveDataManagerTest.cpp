@@ -532,3 +532,16 @@ TEST_F(SaveDataTest, LoadRemovesTemporariesOfAnInterruptedSave) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SaveCounters, ACounterAtItsLargestValueStaysThereInsteadOfWrapping) {
+    const int32_t max = std::numeric_limits<int32_t>::max();
+    for (auto [before, after] : {std::pair{0, 1}, {41, 42}, {max - 1, max}, {max, max}}) {
+        int32_t counter = before;
+        game::CountUp(counter);
+        EXPECT_EQ(counter, after) << before;
+    }
+}
+
+}  // namespace
