@@ -1,5 +1,7 @@
 #include "kit/events/EventManager.h"
 
+#include <algorithm>
+
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -25,13 +27,23 @@ Bus& B() {
 void Dispatch(Bus& bus, const BaseEvent& e) {
     auto it = bus.listeners.find(e.id);
     if (it == bus.listeners.end()) return;
-    // Walk from the end: the newest listener first. A listener removed or added during the walk
-    // shifts entries; we re-check the index against the current size before each call.
-    std::vector<IEventListener*>& list = it->second;
-    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
-        if (i >= static_cast<int>(list.size())) continue;
-        list[static_cast<size_t>(i)]->OnEvent(e);
+    // The listeners registered when the event arrives hear it, newest first. The walk goes over a copy,
+    // because a listener may add or remove listeners (itself or others) while it is called; one removed
+    // during the walk is skipped, as it may already be gone. Copies are kept per nesting depth, so steady
+    // dispatching allocates nothing.
+    static thread_local std::vector<std::vector<IEventListener*>> s_copies;
+    static thread_local size_t s_depth = 0;
+    if (s_copies.size() <= s_depth) s_copies.resize(s_depth + 1);
+    std::vector<IEventListener*>& walk = s_copies[s_depth];
+    walk.assign(it->second.begin(), it->second.end());
+    ++s_depth;
+    const std::vector<IEventListener*>& live = it->second;
+    for (size_t i = walk.size(); i-- > 0;) {
+        IEventListener* listener = walk[i];
+        if (std::find(live.begin(), live.end(), listener) == live.end()) continue;
+        listener->OnEvent(e);
     }
+    --s_depth;
 }
 }  // namespace
 

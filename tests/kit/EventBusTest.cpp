@@ -79,17 +79,16 @@ TEST_F(EventBusTest, ListenersChangingTheListDuringDispatch) {
     EXPECT_EQ(log, (std::vector<std::string>{"late", "B", "A"}));
 }
 
-TEST_F(EventBusTest, RemovingAnEarlierListenerShiftsTheWalk) {
-    Probe a("A", &log), b("B", &log);
+TEST_F(EventBusTest, RemovingAnEarlierListenerNeitherRepeatsNorReachesIt) {
+    Probe a("A", &log), b("B", &log), c("C", &log);
     EventManager::AddListener(&a, kWin);
     EventManager::AddListener(&b, kWin);
-    int calls = 0;
-    b.onEvent = [&](const BaseEvent&) {
-        if (calls++ == 0) EventManager::RemoveListener(&a, kWin);
-    };
+    EventManager::AddListener(&c, kWin);
+    // C unsubscribes A, which has not heard the event yet: B still hears it once, A not at all (it may be
+    // gone by now), and the walk never hands anybody the event twice.
+    c.onEvent = [&](const BaseEvent&) { EventManager::RemoveListener(&a, kWin); };
     EventManager::ProcessEventNow(Event_LevelCompleted{});
-    // B moved down to index 0, which the walk reaches next.
-    EXPECT_EQ(log, (std::vector<std::string>{"B", "B"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"C", "B"}));
 }
 
 TEST_F(EventBusTest, EventsQueuedDuringADrainWaitForTheNextDrain) {
