@@ -35,6 +35,13 @@ struct Reward {
     RewardType type = RewardType::Coins;
     int32_t currencyAmount = 0;
     int32_t skinIndex = -1;
+
+    template <class Builder>
+    static void Reflect(Builder& t) {
+        t.Field("type", &Reward::type)
+            .Field("currencyAmount", &Reward::currencyAmount)
+            .Field("skinIndex", &Reward::skinIndex);
+    }
 };
 
 struct SaveData {
