@@ -149,7 +149,8 @@ void UIChestRoom::Fill() {
     std::vector<Reward> rewards = DrawRewards(count, skin, skinSlot, coins);
     for (int i = 0; i < count; ++i)
         if (UIChestElement* chest = m_chestElements[static_cast<size_t>(i)].Get())
-            chest->Create(i, rewards[static_cast<size_t>(i)], [this](UIChestElement& e) { OnClickedOpen(e); });
+            chest->Create(i, rewards[static_cast<size_t>(i)],
+                          [this](UIChestElement& e) { OnClickedOpen(e); });
 
     if (auto* o = m_objTopPrice.Get()) o->SetActive(skin.has_value());
     if (auto* o = m_objAllSkinsUnlocked.Get()) o->SetActive(!skin.has_value());
@@ -249,7 +250,8 @@ void UIChestRoom::OnUpdate() {
 namespace {
 
 // Every component object of type `type` in a tree of template nodes.
-void CollectComponents(const engine::Json& node, const std::string& type, std::vector<const engine::Json*>& out) {
+void CollectComponents(const engine::Json& node, const std::string& type,
+                       std::vector<const engine::Json*>& out) {
     if (!node.is_object()) return;
     if (const engine::Json* comps = engine::JsonMember(node, "components"); comps && comps->is_array())
         for (const auto& c : *comps)
@@ -294,7 +296,8 @@ int ChestCountFor(const std::string& configId, std::string& roomId) {
             engine::LoadContext roomCtx(room);
             if (room.empty() || !engine::Assets::ReadJson(room, tmpl, roomCtx)) continue;
             std::vector<const engine::Json*> rooms;
-            if (const engine::Json* root = engine::JsonMember(tmpl, "root")) CollectComponents(*root, "UIChestRoom", rooms);
+            if (const engine::Json* root = engine::JsonMember(tmpl, "root"))
+                CollectComponents(*root, "UIChestRoom", rooms);
             for (const engine::Json* r : rooms) {
                 const engine::Json* chests = engine::JsonMember(*r, "m_chestElements");
                 int n = chests && chests->is_array() ? static_cast<int>(chests->size()) : 0;
@@ -324,9 +327,10 @@ const bool s_configCheck = [] {
         int values = static_cast<int>(data.m_chestRewardCoinValues.size());
         if (values < chests) {
             auto s = ctx.Push("m_chestRewardCoinValues");
-            ctx.Error(engine::Format("{0} chest reward coin values for the {1} chests of {2}: each chest needs "
-                                     "a value of its own",
-                                     values, chests, roomId));
+            ctx.Error(
+                engine::Format("{0} chest reward coin values for the {1} chests of {2}: each chest needs "
+                               "a value of its own",
+                               values, chests, roomId));
         }
     });
     return true;

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "game/GameManager.h"
+#include "game/audio/AudioManager.h"
 #include "kit/ui/UIManager.h"
 
 namespace game {
@@ -41,7 +42,8 @@ void UISettings::Reflect(engine::TypeBuilder<UISettings>& t) {
 void UISettings::OnCreate() {
     UIWindow::OnCreate();
     OutOfBoundsReaction = kit::WndOutOfBoundsReaction::Disable;
-    if (auto* t = m_toggleVibration.Get()) t->onValueChanged.AddListener([this](bool on) { OnVibrationChanged(on); });
+    if (auto* t = m_toggleVibration.Get())
+        t->onValueChanged.AddListener([this](bool on) { OnVibrationChanged(on); });
     if (auto* t = m_toggleSFX.Get()) t->onValueChanged.AddListener([this](bool on) { OnSFXChanged(on); });
     if (auto* t = m_toggleMusic.Get()) t->onValueChanged.AddListener([this](bool on) { OnMusicChanged(on); });
     if (auto* b = m_buttonClose.Get()) b->onClick.AddListener([this] { OnClickedClose(); });
@@ -107,6 +109,8 @@ void UISettings::OnSFXChanged(bool on) {
 void UISettings::OnMusicChanged(bool on) {
     SaveDataManager* save = Save();
     if (save) Changed(save->Data().m_settings.musicOn, on, m_objMusic.Get());
+    // Heard in this frame, not only when the audio manager next looks at the setting.
+    if (auto* audio = AudioManager::Instance()) audio->SetMusicEnabled(on);
 }
 
 void UISettings::OnClickedLinkMenu(int index) {

@@ -88,8 +88,9 @@ void UIWeaponSelection::OnEnable() {
         engine::LogError("weapon selection \"{0}\" has no option template", GetGameObject().Name());
         return;
     }
-    engine::Transform* parent = m_elementsParent.Get() ? &m_elementsParent.Get()->GetGameObject().GetTransform()
-                                                     : &GetGameObject().GetTransform();
+    engine::Transform* parent = m_elementsParent.Get()
+                                    ? &m_elementsParent.Get()->GetGameObject().GetTransform()
+                                    : &GetGameObject().GetTransform();
     for (const WeaponOption& option : m_weaponOptions) {
         engine::GameObject& go = engine::Instantiate(*tmpl, parent);
         auto* element = go.GetComponent<UIWeaponOption>();
