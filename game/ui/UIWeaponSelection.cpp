@@ -113,6 +113,10 @@ void UIWeaponSelection::ClearElements() {
 void UIWeaponSelection::OnUpdate() {
     UIWindow::OnUpdate();
     if (kit::IRewardedAdButton* rv = RVButton()) rv->SetInteractable(!m_receivedReward);
+    if (auto* b = m_btnFreeUnlockRandom.Get()) b->SetInteractable(!m_receivedReward);
+    // Closing is refused while rolling, so the button is not offered then.
+    if (auto* b = m_buttonClose.Get(); b && b->GetGameObject().ActiveSelf() == m_receivedReward)
+        b->GetGameObject().SetActive(!m_receivedReward);
     if (m_pendingUnlockRoutine) {
         m_pendingUnlockRoutine = false;
         StartRoutine(RunUnlock());
