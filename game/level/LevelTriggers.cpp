@@ -6,6 +6,7 @@
 #include "game/GameManager.h"
 #include "game/level/CameraTarget.h"
 #include "game/player/Player.h"
+#include "game/ui/GameUIManager.h"
 
 namespace game {
 
@@ -23,6 +24,12 @@ void PopupTrigger::OnTriggerEnter(engine::Collider& other) {
         engine::LogInfo("Popup trigger: premium level {0}", m_premiumLevelIndex);
     else
         engine::LogInfo("Popup trigger: skin offer");
+    GameUIManager* ui = GameUIManager::Instance();
+    if (!ui) return;
+    if (m_type == PopupTriggerType::PremiumLevel)
+        ui->OpenPremiumLevelWindow(m_premiumLevelIndex);
+    else
+        ui->TryOpenSkinPopupWindow();
 }
 
 void ActivateObjectTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -18,8 +18,8 @@ namespace game {
 
 enum class PopupTriggerType : int32_t { PremiumSkin = 0, PremiumLevel = 1 };
 
-/// Asks for an offer popup each time a collider tagged "Player" enters. Until the game screens exist the
-/// request is only logged ("Popup trigger: premium level 2"); the screens decide whether anything shows.
+/// Asks the screen flow for an offer popup each time a collider tagged "Player" enters (logged as
+/// "Popup trigger: premium level 2"); the screens decide whether anything shows.
 class PopupTrigger : public engine::Component {
   public:
     PopupTriggerType m_type = PopupTriggerType::PremiumSkin;

@@ -36,6 +36,13 @@ struct Reward {
     RewardType type = RewardType::Coins;
     int32_t currencyAmount = 0;
     int32_t skinIndex = -1;
+
+    template <class Builder>
+    static void Reflect(Builder& t) {
+        t.Field("type", &Reward::type)
+            .Field("currencyAmount", &Reward::currencyAmount)
+            .Field("skinIndex", &Reward::skinIndex);
+    }
 };
 
 /// Adds one to a saved counter, stopping at the largest value: a save edited by hand (or one that has

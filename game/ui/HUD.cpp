@@ -163,7 +163,11 @@ void HUD::OnStart() {
 }
 
 void HUD::SetMenuEnabled(bool on) {
-    if (on == m_menuEnabled && !m_isFirstMenuSetup) return;
+    if (on == m_menuEnabled && !m_isFirstMenuSetup) {
+        // A new level loaded under the menu face still offers its own weapons.
+        if (on) UpdateWeaponStrip(true);
+        return;
+    }
     m_menuEnabled = on;
     for (auto& ref : m_menuElements) {
         engine::GameObject* go = ref.Get();
@@ -186,6 +190,10 @@ void HUD::SetMenuEnabled(bool on) {
         if (engine::GameObject* go = ref.Get()) SetScale(*go, on ? 0.0f : 1.0f);
     for (auto& ref : m_menuObjs)
         if (engine::GameObject* go = ref.Get()) go->SetActive(on);
+    UpdateWeaponStrip(on);
+}
+
+void HUD::UpdateWeaponStrip(bool on) {
     GameUIManager* ui = GameUIManager::Instance();
     auto removeStrip = [&] {
         if (ui && m_weaponSelection) ui->RemoveUIElement(m_weaponSelection.Get());
@@ -198,8 +206,9 @@ void HUD::SetMenuEnabled(bool on) {
             if (ui && !m_weaponSelectionTemplate.Empty())
                 m_weaponSelection.Reset(ui->AddUIElement(m_weaponSelectionTemplate, kPermanent, false,
                                                          kit::LayerValue(kit::UILayer::WeaponSelection)));
-        } else if (GameManager* gm = GameManager::Instance()) {
-            gm->CompleteTutorialIfActive("weapon_selection");
+        } else {
+            removeStrip();
+            if (GameManager* gm = GameManager::Instance()) gm->CompleteTutorialIfActive("weapon_selection");
         }
     } else {
         removeStrip();

@@ -94,6 +94,8 @@ class HUD : public kit::UIElement, public kit::IEventListener {
 
   private:
     void TryApplySkipLevel();
+    /// The menu face shows the strip of the current level's weapons (made anew); the play face none.
+    void UpdateWeaponStrip(bool on);
     void UpdateLevelBar();
     void OnPlayerGetHit();
     kit::IRewardedAdButton* SkipButton() const;
