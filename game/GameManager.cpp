@@ -17,6 +17,7 @@
 #include "game/skins/GameSkins.h"
 #include "game/stats/RunStats.h"
 #include "game/ui/GameUIManager.h"
+#include "game/ui/RewardPopups.h"
 #include "kit/ads/AdManager.h"
 #include "kit/events/Events.h"
 #include "kit/ui/CurrencyDisplayManager.h"
@@ -125,6 +126,13 @@ void GameManager::OnCreate() {
     bool isNewInstall = false;
     m_saveDataManager.Load(isNewInstall);
     CreateSkinSystem(GetGameObject(), m_saveDataManager);
+    // Reward popups and chests show a skin by its kind: a blade for swords, a streak for trails.
+    RewardDisplay::s_skinIcon = [](int skinIndex) -> std::string {
+        const kit::SkinSystem* skins = kit::SkinSystem::Instance();
+        const kit::SkinData* row = skins ? skins->GetSkinData(skinIndex) : nullptr;
+        if (!row) return {};
+        return row->m_category == kit::SkinSystem::kCategorySword ? "ui/icons/weapon_sword" : "ui/icons/rays";
+    };
     GameUIManager::s_nextSkinToUnlockViaProgress = [](float& progress, float& prevProgress, int levelStep) {
         const kit::SkinSystem* skins = kit::SkinSystem::Instance();
         return skins ? skins->GetNextSkinToUnlockViaProgress(progress, prevProgress, levelStep) : -1;

@@ -1,5 +1,7 @@
 #include "game/player/Player.h"
 
+#include "game/ui/GameUIManager.h"
+
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
@@ -97,11 +99,14 @@ void Player::Step() {
     if (level && level->m_state == LevelState::WaitingToStart) {
         Sword* sword = m_sword.Get();
         float minDelta = data.m_minMouseDeltaToStartGameplay;
-        // No popup window or weapon selection exists yet to hold the start back.
+        // While the weapon strip is offered the ride waits, also when play would start by itself: starting
+        // would take the strip away before the player could use it.
+        const GameUIManager* ui = GameUIManager::Instance();
+        bool stripShown = ui && ui->IsInWeaponSelection();
         if (sword && glm::dot(sword->m_mouseDelta, sword->m_mouseDelta) > minDelta * minDelta &&
-            !TutorialActive("weapon_selection"))
+            !stripShown && !TutorialActive("weapon_selection"))
             level->ChangeState(LevelState::UserInput);
-        if (data.m_autoStartGameplay && level->m_state == LevelState::WaitingToStart)
+        if (data.m_autoStartGameplay && !stripShown && level->m_state == LevelState::WaitingToStart)
             level->ChangeState(LevelState::UserInput);
     }
 
