@@ -139,7 +139,10 @@ bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
                                    {"reason", l.reason},
                                    {"frames", l.frames},
                                    {"progress", l.progress},
-                                   {"time_scale_min", l.timeScaleMin}});
+                                   {"time_scale_min", l.timeScaleMin},
+                                   {"kills", l.kills},
+                                   {"coins", l.coins},
+                                   {"keys", l.keys}});
         if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n")) {
             engine::LogError("No summary written to {0}", o.summary);
             ok = false;

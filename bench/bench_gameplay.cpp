@@ -1,6 +1,12 @@
 // Gameplay benchmarks: the costs a level frame pays for its enemies.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "engine/anim/Animator.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Template.h"
@@ -10,6 +16,19 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenModule.h"
+#include "game/enemy/Enemy.h"
+#include "game/enemy/EnemyMovement.h"
+#include "game/enemy/EnemySwordAttack.h"
+#include "game/level/LevelManager.h"
+#include "game/player/Player.h"
+#include "game/slicing/Slicable.h"
+#include "game/slicing/SlicingConfig.h"
+#include "game/slicing/SwordCollisionHandler.h"
 #include "kit/ragdoll/RagdollPuppet.h"
 
 namespace {
@@ -62,6 +81,132 @@ void BM_RagdollKill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RagdollKill)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// ---- Enemies ----------------------------------------------------------------------------------------------
+
+// Evicts the caches between frames, as the rest of a real frame (drawing, audio, the UI) does.
+void TouchColdMemory() {
+    static std::vector<uint64_t> s_junk(4u << 20);  // 32 MB
+    uint64_t sum = 0;
+    for (size_t i = 0; i < s_junk.size(); i += 8) {
+        s_junk[i] += i;
+        sum += s_junk[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) of a level in play with 40 of the
+// authored plain enemies around the player, walking up and swinging, and about 200 cut halves flying over
+// the ground between them. Halves land, rest, shrink away and new cuts replace them; the player moves to a
+// new spot now and then so that some enemies walk while others attack. Replacing halves, moving the player
+// and evicting the caches happen outside the timing.
+void BM_FrameLevel40Enemies200Halves(benchmark::State& state) {
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    LayerMatrix::LoadGlobal();
+    game::GameManagerData data;
+    data.m_slicableDestroyDelay = 1.0f;
+    game::SetSlicingDataOverride(&data);
+    {
+        Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
+        RenderOptions ro;
+        ro.backend = RenderBackend::Null;
+        runtime.AddModule(CreateRenderModule(ro));
+        runtime.AddModule(std::make_unique<TweenModule>());
+
+        GameObject& root = GameObject::Create("Level");
+        root.SetActive(false);
+        auto& level = root.AddComponent<game::LevelManager>();
+        GameObject& ground = GameObject::Create("Ground", root.GetTransform());
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
+        // The player has no collider here: its hits would end the level the frame is measured in.
+        GameObject& body = GameObject::Create("Player", root.GetTransform());
+        body.SetTag("Player");
+        body.AddComponent<game::Player>();
+        GameObject& cam = GameObject::Create("Camera", body.GetTransform());
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
+        AssetRef<Template> plain("templates/enemies/enemy_plain");
+        if (!plain.Get()) {
+            state.SkipWithError("authored enemy missing");
+            return;
+        }
+        std::vector<Ref<game::Enemy>> enemies;
+        for (int i = 0; i < 40; ++i) {
+            float a = static_cast<float>(i) * 0.618034f * 6.2831853f;
+            float r = 2.0f + static_cast<float>(i % 8);
+            Vec3 at(r * std::sin(a), 0, r * std::cos(a));
+            enemies.emplace_back(Instantiate(*plain.Get(), at, Quat(1, 0, 0, 0), &root.GetTransform())
+                                     .GetComponent<game::Enemy>());
+        }
+        root.SetActive(true);
+        runtime.Step();
+        level.StartGameplay();
+        runtime.Step();
+
+        int spot = 0;
+        std::vector<game::Slicable*> halves;
+        auto topUp = [&] {
+            halves.clear();
+            runtime.ActiveScene().FindObjectsOfType(halves);
+            size_t alive = 0;
+            for (game::Slicable* s : halves)
+                alive += s->GetGameObject().GetComponent<game::Enemy>() == nullptr;
+            for (; alive < 200; alive += 2) {
+                GameObject& box = GameObject::Create("Crate", root.GetTransform());
+                Vec3 at(float(spot % 10) * 1.6f - 8.0f, 1.2f, float(spot / 10 % 10) * 1.6f - 8.0f);
+                ++spot;
+                box.GetTransform().SetPosition(at);
+                box.AddComponent<MeshRenderer>().SetMesh(SharedPrimitive(PrimitiveType::Cube));
+                box.AddComponent<BoxCollider>();
+                box.AddComponent<game::Slicable>();
+                game::SwordCollisionHandler::SliceObject(box, 10, Vec3(0.2f, 1, 0), at, Vec3(0, 0, -1),
+                                                         Vec3(1, 0, 0));
+            }
+        };
+        const Vec3 spots[] = {{0, 0, 0}, {3, 0, 2}, {-3, 0, -2}, {1, 0, -4}};
+        int frame = 0;
+        auto moveOn = [&] {
+            if (++frame % 90 == 0) body.GetTransform().SetPosition(spots[(frame / 90) % 4]);
+        };
+        for (int i = 0; i < 160; ++i) {
+            topUp();
+            moveOn();
+            runtime.Step();
+        }
+        int64_t walking = 0, attacking = 0, live = 0;
+        for (auto _ : state) {
+            runtime.Step();
+            state.PauseTiming();
+            for (auto& e : enemies) {
+                game::Enemy* enemy = e.Get();
+                if (!enemy) continue;
+                ++live;
+                walking += enemy->GetComponent<game::EnemyMovement>()->IsMoving;
+                attacking += enemy->GetComponent<game::EnemySwordAttack>()->IsAttacking;
+            }
+            topUp();
+            moveOn();
+            TouchColdMemory();
+            state.ResumeTiming();
+        }
+        double n = double(std::max<int64_t>(state.iterations(), 1));
+        state.counters["enemies"] = double(live) / n;
+        state.counters["walking"] = double(walking) / n;
+        state.counters["attacking"] = double(attacking) / n;
+        state.SetItemsProcessed(state.iterations());
+        state.SetLabel("items = frames");
+    }
+    game::SetSlicingDataOverride(nullptr);
+}
+BENCHMARK(BM_FrameLevel40Enemies200Halves)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/enemy/Enemy.h"
 #include "game/level/CameraTarget.h"
 #include "game/player/Player.h"
 #include "game/slicing/SlicingConfig.h"
@@ -71,18 +72,19 @@ void LevelManager::OnStart() {
     // Every level starts with the sword unless the weapon offer changes it before play.
     if (GameManager* gm = GameManager::Instance())
         gm->SaveData().Data().m_equippedWeaponType = WeaponType::Sword;
-    // Bosses arrive with the enemies; until then no level has one.
-    m_hasBoss = false;
+    m_hasBoss = AnyBossLeft();
     m_startFrame = engine::Time::FrameCount();
     m_timeScaleMin = engine::Time::TimeScale();
     ChangeState(LevelState::WaitingToStart);
     const GameManagerData& data = GameManager::Data();
     bool premium = GameManager::Instance() && GameManager::Instance()->IsInPremiumLevel();
     m_collectedCoins += premium ? data.GetCoinRewardPremiumLvl() : data.m_coinsOnWin;
+    m_enemyDiedConnection = Enemy::OnEnemyDied().Connect([this](Enemy& enemy) { OnEnemyDied(enemy); });
     m_winDuration = m_hasBoss ? data.m_winDelayInBossLevels : 0.0f;
 }
 
 void LevelManager::OnDestroy() {
+    m_enemyDiedConnection.Disconnect();
     if (s_instance.Get() == this) s_instance.Reset();
 }
 
@@ -141,6 +143,8 @@ void LevelManager::RevivePlayer() {
             obstacles.push_back(&o);
         for (engine::Transform* c : o.GetTransform().Children()) walk(c->GetGameObject());
     };
+    for (Enemy* enemy : GetEnemiesInPlayerRange(GameManager::Data().m_reviveMaxRangeToKillEnemies))
+        enemy->Remove(RemoveCause::Revive);
     walk(GetGameObject());
     for (auto* o : obstacles) engine::Destroy(*o);
     if (Player* player = m_player.Get()) player->Revive();
@@ -152,6 +156,33 @@ void LevelManager::OnEnemyDied(float slowMotionDuration, int32_t slowMotionType,
     m_lastEnemySlowMotionDuration = slowMotionDuration;
     m_lastEnemySlowMotionType = slowMotionType;
     m_cameraFovZoomEnabledLastEnemyDeath = cameraFovZoom;
+}
+
+void LevelManager::OnEnemyDied(Enemy& enemy) {
+    OnEnemyDied(enemy.m_slowMotionDurationAfterDeath, static_cast<int32_t>(enemy.m_slowMotionTypeAfterDeath),
+                enemy.m_cameraFovZoomAfterDeath);
+}
+
+std::vector<Enemy*> LevelManager::GetEnemiesInPlayerRange(float maxDistance) const {
+    std::vector<Enemy*> out;
+    const Player* player = m_player.Get();
+    if (!player) return out;
+    engine::Vec3 p = player->GetTransform().Position();
+    for (Enemy* e : GetGameObject().GetComponentsInChildren<Enemy>()) {
+        if (e->State == EnemyState::Removed) continue;
+        engine::Vec3 d = e->GetTransform().Position() - p;
+        if (glm::dot(d, d) < maxDistance * maxDistance) out.push_back(e);
+    }
+    return out;
+}
+
+bool LevelManager::AnyBossLeft() const {
+    m_enemyScratch.clear();
+    GetGameObject().GetComponentsInChildren(m_enemyScratch);
+    bool any = false;
+    for (const Enemy* e : m_enemyScratch) any = any || e->m_type == EnemyType::Boss;
+    m_enemyScratch.clear();
+    return any;
 }
 
 bool LevelManager::CameraFovZoomEnabled() const {
@@ -218,6 +249,9 @@ void LevelManager::QueueResult(bool won) {
     if (const Player* player = m_player.Get())
         if (const auto* move = player->m_splineMovement.Get()) record.progress = move->m_progress;
     record.timeScaleMin = m_timeScaleMin;
+    record.kills = m_killCount;
+    record.coins = m_collectedCoins;
+    record.keys = m_collectedKeys;
     RunStats::Get().levels.push_back(std::move(record));
     if (won) {
         auto e = std::make_unique<kit::Event_LevelCompleted>();
@@ -263,8 +297,11 @@ void LevelManager::OnUpdate() {
             if (m_winKillCount > 0 && m_killCount >= m_winKillCount) {
                 m_resultReason = "kill_target";
                 ChangeState(LevelState::Win);
+            } else if (m_state == LevelState::UserInput && m_winKillCount == 0 && m_hasBoss &&
+                       !AnyBossLeft()) {
+                m_resultReason = "bosses";
+                ChangeState(LevelState::Win);
             }
-            // Bosses arrive with the enemies; m_hasBoss stays false until then.
             break;
         default:
             break;

@@ -17,6 +17,7 @@ enum class ELevelDifficulty : int32_t { Easy = 0, Normal = 1, Hard = 2 };
 enum class ELevelIcon : int32_t { Normal = -1, Bonus = 0, Boss = 1 };
 
 class CameraTarget;
+class Enemy;
 class Player;
 class SlowMotionTrigger;
 
@@ -63,6 +64,12 @@ class LevelManager : public kit::SceneContentRoot {
     void RevivePlayer();
     /// A kill: counts it and asks for the enemy's slow motion for its duration.
     void OnEnemyDied(float slowMotionDuration, int32_t slowMotionType, bool cameraFovZoom);
+    /// The handler of Enemy::OnEnemyDied, subscribed from the first frame to destruction.
+    void OnEnemyDied(Enemy& enemy);
+    /// Every active enemy below the level, not removed, nearer to the player than `maxDistance`.
+    std::vector<Enemy*> GetEnemiesInPlayerRange(float maxDistance) const;
+    /// Whether an active boss is left below the level. Uses kept scratch: no allocation once warmed.
+    bool AnyBossLeft() const;
     bool CameraFovZoomEnabled() const;
     /// Whether slow motion is wanted this frame and of which kind: a trigger holding the player, else an
     /// enabler near it, overridden by a recent kill. It does not apply the no-slow-motion rules.
@@ -84,6 +91,9 @@ class LevelManager : public kit::SceneContentRoot {
 
   private:
     void QueueResult(bool won);
+
+    engine::Connection m_enemyDiedConnection;
+    mutable std::vector<Enemy*> m_enemyScratch;
 };
 
 }  // namespace game

@@ -14,6 +14,9 @@ struct LevelRecord {
     int64_t frames = 0;      ///< frames from the level's first frame to its result
     float progress = 0;      ///< the player's share of the path ridden, 0 without a player
     float timeScaleMin = 1;  ///< the lowest time scale seen while the level ran
+    int kills = 0;           ///< enemies killed in the level
+    int coins = 0;           ///< the level's coins when it ended, its win reward included
+    int keys = 0;            ///< keys picked up in the level
 };
 
 struct RunStats {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -54,8 +55,11 @@ class GameManagerTest : public ::testing::Test {
     }
     void Win(Runtime& rt) {
         ASSERT_TRUE(LevelManager::Instance());
-        LevelManager::Instance()->SkipLevel();
-        for (int i = 0; i < 3; ++i) rt.Step();
+        LevelManager* level = LevelManager::Instance();
+        level->SkipLevel();
+        // A boss level reports its win only after its win delay.
+        int frames = 3 + static_cast<int>(std::ceil(level->m_winDuration * 60.0f));
+        for (int i = 0; i < frames; ++i) rt.Step();
     }
     std::filesystem::path dataDir;
 };
