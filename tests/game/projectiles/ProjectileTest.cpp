@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/physics/LayerMatrix.h"
+#include "game/projectiles/EnemyShoot.h"
+#include "game/projectiles/Projectile.h"
+#include "game/projectiles/ProjectileSpawner.h"
+#include "game/projectiles/Protector.h"
+#include "game/sword/Sword.h"
+#include "game/sword/SwordInputEnabler.h"
+#include "kit/behaviours/BasicRotator.h"
+#include "tests/game/enemy/EnemyFixture.h"
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+constexpr const char* kArrow = "templates/projectiles/arrow";
+constexpr const char* kFireball = "templates/projectiles/fireball";
+constexpr const char* kAxe = "templates/projectiles/axe";
+constexpr const char* kKnife = "templates/projectiles/knife";
+
+/// The enemy fixture with the game's own layer matrix (who hits whom matters here), a sword record for
+/// blades, and an aim point at the player's chest.
+class ProjectileTest : public test::EnemyTest {
+  protected:
+    ProjectileTest() {
+        LayerMatrix::LoadGlobal();
+        data.m_swordDataArray = {SwordData{}};
+        data.m_weaponDataArray = {WeaponData{"Sword", "", true, 0, 1, false},
+                                  WeaponData{"Knife", "", false, 0, 1, true},
+                                  WeaponData{"Laser", "", true, 1, 1.5f, true}};
+        SetEquippedWeapon(WeaponType::Sword);
+    }
+
+    void BuildLevel() {
+        Build();
+        GameObject& chest = GameObject::Create("Chest", player->GetTransform());
+        chest.GetTransform().SetLocalPosition({0, 1.2f, 0});
+        player->m_projectileTargetTrans.Reset(&chest);
+        player->m_projectileThrowTargetTrans.Reset(&chest);
+    }
+
+    Projectile& Launch(const char* tmpl, Vec3 at, Vec3 direction, GameObject* owner, bool isPlayer = false) {
+        GameObject* go = Instantiate(AssetRef<Template>(tmpl), at, Quat(1, 0, 0, 0), &Root());
+        EXPECT_NE(go, nullptr) << tmpl;
+        auto* projectile = go->GetComponent<Projectile>();
+        ProjectileParam param;
+        param.direction = direction;
+        param.isPlayer = isPlayer;
+        param.owner.Reset(owner);
+        projectile->Create(param);
+        return *projectile;
+    }
+
+    /// A standing enemy at `at` with a spawner of `templates` at its muzzle and a shooter.
+    EnemyShoot& Shooter(Vec3 at, std::vector<std::string> templates, int health = 1) {
+        EnemyOptions o;
+        o.position = at;
+        o.moveSpeed = 0;
+        o.health = health;
+        Enemy& enemy = MakeEnemy(o);
+        GameObject& muzzle = GameObject::Create("Muzzle", enemy.GetTransform());
+        muzzle.GetTransform().SetLocalPosition({0, 1.45f, -0.6f});
+        auto& spawner = enemy.GetGameObject().AddComponent<ProjectileSpawner>();
+        for (auto& t : templates) spawner.m_projectileTemplates.emplace_back(t);
+        spawner.m_projectileSpawnTrans.Reset(&muzzle);
+        return enemy.GetGameObject().AddComponent<EnemyShoot>();
+    }
+
+    /// Runs `seconds` and returns, for every projectile that appeared below the level, the time it did.
+    std::vector<float> SpawnTimes(float seconds) {
+        std::vector<float> times;
+        std::set<uint64_t> seen;
+        int frames = static_cast<int>(seconds / kStep + 0.5f);
+        for (int f = 1; f <= frames; ++f) {
+            Steps(1);
+            for (Transform* c : Root().Children())
+                if (c->GetGameObject().GetComponent<Projectile>() &&
+                    seen.insert(c->GetGameObject().GetInstanceId().Packed()).second)
+                    times.push_back(static_cast<float>(f) * kStep);
+        }
+        return times;
+    }
+
+    std::vector<std::string> ProjectileNames() {
+        std::vector<std::string> names;
+        for (Transform* c : Root().Children())
+            if (c->GetGameObject().GetComponent<Projectile>()) names.push_back(c->GetGameObject().Name());
+        return names;
+    }
+
+    /// A blade as the player carries one: the sword with its input enabler, and the collider object with
+    /// the collision handler on the "Sword" layer.
+    SwordCollisionHandler& Blade() {
+        GameObject& sword = GameObject::Create("Sword", Root());
+        sword.GetTransform().SetPosition({0, 1.2f, 1.0f});
+        sword.AddComponent<Sword>();
+        sword.AddComponent<SwordInputEnabler>();
+        GameObject& edge = GameObject::Create("BladeCollider", sword.GetTransform());
+        edge.SetLayer(Layers::NameToLayer("Sword"));
+        auto& handler = edge.AddComponent<SwordCollisionHandler>();
+        // The enabler looks its handler up when created; this one arrived later.
+        sword.GetComponent<SwordInputEnabler>()->m_swordCollisionHandler.Reset(&handler);
+        return handler;
+    }
+};
+
+TEST_F(ProjectileTest, TheBladeTurnsSendsBackOrCutsEachKindAndLeavesSpentOnesAndGuardedEnemiesAlone) {
+    struct Case {
+        const char* what;
+        ProjectileType type;
+        bool slicable, spent;
+        ContactAction expected;
+    } cases[] = {
+        {"reflectable", ProjectileType::Reflectable, false, false, ContactAction::ReflectProjectile},
+        {"sent back", ProjectileType::ReflectBackToAttacker, false, false, ContactAction::SendBackProjectile},
+        {"cuttable", ProjectileType::Slicable, true, false, ContactAction::CutProjectile},
+        {"cuttable without a mesh to cut", ProjectileType::Slicable, false, false, ContactAction::Ignore},
+        {"spent reflectable", ProjectileType::Reflectable, false, true, ContactAction::Ignore},
+        {"spent cuttable", ProjectileType::Slicable, true, true, ContactAction::Ignore},
+    };
+    BuildLevel();
+    WeaponData sword;
+    for (const Case& c : cases) {
+        GameObject& go = GameObject::Create("Shot", Root());
+        go.SetLayer(Layers::NameToLayer("Projectile_Enemy"));
+        auto& p = go.AddComponent<Projectile>();
+        p.m_type = c.type;
+        if (c.slicable) go.AddComponent<Slicable>();
+        if (c.spent) p.DestroySuccess();
+        EXPECT_EQ(SwordCollisionHandler::DecideContact(go, sword), c.expected) << c.what;
+    }
+    Enemy& guarded = MakeEnemy({});
+    GameObject& shield = GameObject::Create("Shield", guarded.GetTransform());
+    shield.AddComponent<Protector>();
+    EXPECT_EQ(SwordCollisionHandler::DecideContact(guarded.GetGameObject(), sword), ContactAction::Ignore);
+}
+
+TEST_F(ProjectileTest, AShooterFiresOnlyBeyondItsMinimumRangeAndWithinItsRange) {
+    struct Case {
+        float distance;
+        bool shoots;
+    } cases[] = {{1.5f, false}, {2.5f, true}, {9.5f, true}, {10.5f, false}};
+    for (const Case& c : cases) {
+        BuildLevel();
+        EnemyShoot& shoot = Shooter({0, 0, c.distance}, {kArrow});
+        shoot.m_shootRange = 10;
+        shoot.m_shootMinRange = 2;
+        shoot.m_shootStraightForward = true;
+        shoot.m_shootDir = {1, 0, 0};  // away from everything: the shots are only counted
+        EXPECT_EQ(!SpawnTimes(1.0f).empty(), c.shoots) << "player " << c.distance << " away";
+        Destroy(level->GetGameObject());
+        Steps(1);
+    }
+}
+
+TEST_F(ProjectileTest, WithADelayOf2AndAnAimOfHalfASecondShotsCome2Point5SecondsApart) {
+    BuildLevel();
+    EnemyShoot& shoot = Shooter({0, 0, 5}, {kArrow});
+    shoot.m_delay = 2;
+    shoot.m_waitAnimDelay = 0.5f;
+    shoot.m_shootStraightForward = true;
+    shoot.m_shootDir = {1, 0, 0};
+    std::vector<float> times = SpawnTimes(8.5f);
+    ASSERT_GE(times.size(), 3u);
+    // Aim, then the spawner's wait before its first projectile.
+    EXPECT_NEAR(times[0], 0.5f + 0.333f, 2 * kStep);
+    for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 2.5f, 2 * kStep);
+}
+
+TEST_F(ProjectileTest, AShotOfThreeSpawnsThreeProjectilesAThirdOfASecondApartTheFirstAfterAThird) {
+    BuildLevel();
+    PlacePlayer({0, 0, -30});
+    EnemyShoot& shoot = Shooter({0, 0, 5}, {kArrow});
+    shoot.SetEnabled(false);
+    ProjectileSpawner& spawner = *shoot.GetComponent<ProjectileSpawner>();
+    ProjectileParam p;
+    p.direction = {1, 0, 0};
+    spawner.SpawnProjectiles({p, p, p});
+    EXPECT_TRUE(spawner.IsSpawningProjectiles);
+    std::vector<float> times = SpawnTimes(1.5f);
+    ASSERT_EQ(times.size(), 3u);
+    // Each wait ends on the first frame past it.
+    for (size_t i = 0; i < 3; ++i) {
+        float gap = times[i] - (i == 0 ? 0.0f : times[i - 1]);
+        EXPECT_GE(gap, 0.333f) << "projectile " << i;
+        EXPECT_LE(gap, 0.333f + kStep) << "projectile " << i;
+    }
+    EXPECT_FALSE(spawner.IsSpawningProjectiles);
+}
+
+TEST_F(ProjectileTest, InOrderSpawnersFireTheirTemplatesInTurnAndANonLoopingOneStopsForGood) {
+    struct Case {
+        bool loop;
+        std::vector<std::string> names;
+    } cases[] = {{false, {"Arrow", "Fireball"}}, {true, {"Arrow", "Fireball", "Arrow", "Fireball"}}};
+    for (const Case& c : cases) {
+        BuildLevel();
+        PlacePlayer({0, 0, -30});
+        EnemyShoot& shoot = Shooter({0, 0, 5}, {kArrow, kFireball});
+        shoot.SetEnabled(false);
+        ProjectileSpawner& spawner = *shoot.GetComponent<ProjectileSpawner>();
+        spawner.m_loop = c.loop;
+        std::vector<std::string> fired;
+        for (int shot = 0; shot < 4; ++shot) {
+            ProjectileParam p;
+            p.direction = {1, 0, 0};
+            spawner.SpawnProjectiles({p});
+            Seconds(0.5f);
+            for (const std::string& n : ProjectileNames()) fired.push_back(n);
+            for (Transform* t : Root().Children())
+                if (t->GetGameObject().GetComponent<Projectile>()) Destroy(t->GetGameObject());
+            Steps(1);
+        }
+        EXPECT_EQ(fired, c.names) << (c.loop ? "looping" : "not looping");
+        EXPECT_EQ(spawner.m_stopShoot, !c.loop);
+        Destroy(level->GetGameObject());
+        Steps(1);
+    }
+}
+
+TEST_F(ProjectileTest, ATurnedProjectileFliesBackOnTheReflectedLayerForThePlayersSide) {
+    BuildLevel();
+    Enemy& thrower = MakeEnemy({Vec3(0, 0, 8)});
+    struct Case {
+        const char* tmpl;
+        bool sendBack;
+    } cases[] = {{kArrow, false}, {kAxe, true}};
+    for (const Case& c : cases) {
+        Projectile& p = Launch(c.tmpl, {3, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject());
+        Steps(3);
+        if (c.sendBack)
+            p.ReflectBackToOwner(10);
+        else
+            p.Reflect(10);
+        EXPECT_TRUE(p.IsReflected) << c.tmpl;
+        EXPECT_TRUE(p.m_isPlayer) << c.tmpl;
+        EXPECT_EQ(p.GetGameObject().Layer(), Layers::NameToLayer("Projectile_Reflected")) << c.tmpl;
+        Vec3 before = p.GetTransform().Position();
+        Steps(3);
+        EXPECT_GT(p.GetTransform().Position().z, before.z) << c.tmpl << " flies back towards the thrower";
+    }
+}
+
+TEST_F(ProjectileTest, ASecondSendBackChangesNothingAndOneWithoutItsThrowerIsSpent) {
+    BuildLevel();
+    Enemy& thrower = MakeEnemy({Vec3(0, 0, 8)});
+    Projectile& axe = Launch(kAxe, {0, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject());
+    Steps(2);
+    axe.ReflectBackToOwner(10);
+    EXPECT_FLOAT_EQ(axe.m_speed, 55);
+    EXPECT_EQ(axe.m_targetObj.Get(), &thrower.GetGameObject());
+    axe.ReflectBackToOwner(10);
+    EXPECT_FLOAT_EQ(axe.m_speed, 55);
+    EXPECT_EQ(axe.m_targetObj.Get(), &thrower.GetGameObject());
+    EXPECT_TRUE(axe.IsReflected);
+    EXPECT_TRUE(axe.m_isPlayer) << "a second turn would have flipped the side back";
+
+    Projectile& orphan = Launch(kAxe, {2, 1.4f, 6}, {0, 0, -1}, nullptr);
+    orphan.ReflectBackToOwner(10);
+    EXPECT_TRUE(orphan.m_destroyed);
+    EXPECT_FALSE(orphan.IsReflected);
+}
+
+TEST_F(ProjectileTest, AThrownKnifeThatHitsAnEnemyDropsUnderGravity) {
+    BuildLevel();
+    EnemyOptions o;
+    o.position = {0, 0, 5};
+    o.health = 3;  // the hit hurts without cutting: the knife stays to be watched
+    o.moveSpeed = 0;
+    Enemy& enemy = MakeEnemy(o);
+    Ref<Projectile> knife(&Launch(kKnife, {0, 1.0f, 1}, {0, 0, 1}, &player->GetGameObject(), true));
+    Seconds(0.3f);
+    ASSERT_TRUE(knife);
+    EXPECT_EQ(enemy.GetComponent<HealthComponent>()->m_health, 2);
+    float y = knife->GetTransform().Position().y;
+    Seconds(0.4f);
+    ASSERT_TRUE(knife);
+    EXPECT_LT(knife->GetTransform().Position().y, y - 0.3f);
+    EXPECT_FALSE(knife->GetGameObject().GetComponentInChildren<kit::BasicRotator>(true))
+        << "it stops spinning";
+}
+
+TEST_F(ProjectileTest, ArcProgressRunsFromThrowerToTargetAndCountsATargetStraightAboveAsArrived) {
+    struct Case {
+        Vec3 toAim, ownerToAim;
+        float progress;
+    } cases[] = {
+        {{6, 0, 8}, {6, 0, 8}, 0},      // at the thrower
+        {{3, 0, 4}, {6, 0, 8}, 0.5f},   // half way
+        {{3, 5, 4}, {6, -1, 8}, 0.5f},  // heights do not count
+        {{12, 0, 16}, {6, 0, 8}, 0},    // further than the thrower: clamped
+        {{0, 3, 0}, {0, 3, 0}, 1},      // target straight above the thrower
+        {{1, 3, 0}, {0, 3, 0}, 1},      // ... and the missile already beside it
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Projectile::GuidedProgress(c.toAim, c.ownerToAim), c.progress)
+            << c.toAim.x << "," << c.toAim.z << " of " << c.ownerToAim.x << "," << c.ownerToAim.z;
+
+    BuildLevel();
+    PlacePlayer({0, 4, 0});
+    EnemyOptions o;
+    o.position = {0, 0, 0};
+    o.collider = false;
+    o.moveSpeed = 0;
+    Enemy& below = MakeEnemy(o);
+    Ref<Projectile> axe(&Launch(kAxe, {0, 1.4f, 0}, {0, 1, 0}, &below.GetGameObject()));
+    for (int i = 0; i < 30 && axe; ++i) {
+        Steps(1);
+        if (!axe) break;
+        Vec3 p = axe->GetTransform().Position();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "step " << i;
+    }
+}
+
+TEST_F(ProjectileTest, AProjectileHitsOnceEvenWhileItLingersAfterItsHit) {
+    BuildLevel();
+    // An arrow into the player: one point of health, however long it lies against the body afterwards.
+    Launch(kArrow, {0, 1.2f, 3}, {0, 0, -1}, nullptr);
+    Seconds(1.5f);
+    EXPECT_EQ(player->m_health, 2);
+
+    // Spent before they arrive, they hurt nobody: the player's contact and the enemy's trigger both check.
+    Projectile& atPlayer = Launch(kArrow, {0, 1.2f, 3}, {0, 0, -1}, nullptr);
+    atPlayer.DestroySuccess();
+    EnemyOptions o;
+    o.position = {3, 0, 5};
+    o.health = 3;
+    o.moveSpeed = 0;
+    Enemy& enemy = MakeEnemy(o);
+    Projectile& atEnemy = Launch(kKnife, {3, 1.0f, 2}, {0, 0, 1}, &player->GetGameObject(), true);
+    atEnemy.DestroySuccess();
+    Seconds(0.8f);
+    EXPECT_EQ(player->m_health, 2);
+    EXPECT_EQ(enemy.GetComponent<HealthComponent>()->m_health, 3);
+}
+
+TEST_F(ProjectileTest, ABlockedBladeIsKnockedAwayAndCutsNothingFor0Point25Seconds) {
+    BuildLevel();
+    PlacePlayer({0, 0, -30});
+    SwordCollisionHandler& handler = Blade();
+    Ref<Sword> sword(handler.GetGameObject().GetComponentInParent<Sword>());
+    GameObject& shield = GameObject::Create("Shield", Root());
+    shield.SetLayer(Layers::NameToLayer("Protector"));
+    shield.AddComponent<Protector>();
+    GameObject& target = GameObject::Create("Target", Root());
+    target.AddComponent<MeshRenderer>().m_mesh = SharedPrimitive(PrimitiveType::Cube);
+    target.AddComponent<Slicable>();
+    Ref<GameObject> targetRef(&target);
+    Steps(1);
+
+    handler.HandleContact(shield, {0, 1.2f, 2}, {0, 0, -1});
+    EXPECT_FALSE(sword->m_inputEnabled);
+    EXPECT_EQ(sword->m_mouseDelta, Vec2(0, 500));
+    EXPECT_FALSE(handler.Enabled());
+    Seconds(0.2f);
+    handler.HandleContact(target, {0, 1.2f, 2}, {0, 0, -1});
+    Steps(1);
+    EXPECT_TRUE(targetRef) << "no cut while the blade is blocked";
+    EXPECT_FALSE(sword->m_inputEnabled);
+    Seconds(0.1f);
+    EXPECT_TRUE(sword->m_inputEnabled);
+    EXPECT_TRUE(handler.Enabled());
+    handler.HandleContact(target, {0, 1.2f, 2}, {0, 0, -1});
+    Steps(1);
+    EXPECT_FALSE(targetRef) << "cut once the blade is back";
+}
+
+TEST_F(ProjectileTest, AnArrowTurnedByTheBladeFliesHomeAndItsTriggerKillsTheArcher) {
+    BuildLevel();
+    SwordCollisionHandler& handler = Blade();
+    EnemyShoot& shoot = Shooter({0, 0, 8}, {kArrow});
+    shoot.m_shootRange = 12;
+    Ref<Enemy> archer(shoot.GetComponent<Enemy>());
+    int deaths = 0;
+    Connection died = Enemy::OnEnemyDied().Connect([&](Enemy&) { ++deaths; });
+    Ref<Projectile> arrow;
+    for (int i = 0; i < 200 && !arrow; ++i) {
+        Steps(1);
+        for (Transform* c : Root().Children())
+            if (auto* p = c->GetGameObject().GetComponent<Projectile>()) arrow.Reset(p);
+    }
+    ASSERT_TRUE(arrow);
+    shoot.SetEnabled(false);  // one arrow is enough
+    for (int i = 0; i < 200 && arrow && arrow->GetTransform().Position().z > 2; ++i) Steps(1);
+    ASSERT_TRUE(arrow);
+    handler.HandleContact(arrow->GetGameObject(), arrow->GetTransform().Position(), {0, 0, -1});
+    EXPECT_TRUE(arrow->IsReflected);
+    Seconds(2.0f);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(!archer || archer->State == EnemyState::Removed);
+    EXPECT_EQ(player->m_health, 3) << "the arrow never reached the player";
+}
+
+}  // namespace
