@@ -399,4 +399,24 @@ TEST_F(ProjectileTest, AnArrowTurnedByTheBladeFliesHomeAndItsTriggerKillsTheArch
     EXPECT_EQ(player->m_health, 3) << "the arrow never reached the player";
 }
 
+TEST_F(ProjectileTest, AModelsPartsBecomeOneMeshSharedByEveryInstanceAndKeepTheirPlaceAndLook) {
+    BuildLevel();
+    Projectile& a = Launch(kArrow, {0, 1, 10}, {0, 0, 1}, nullptr);
+    Projectile& b = Launch(kArrow, {2, 1, 10}, {1, 0, 0}, nullptr);
+    Steps(1);
+    auto* ra = a.GetComponent<MeshRenderer>();
+    auto* rb = b.GetComponent<MeshRenderer>();
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->GetMesh(), rb->GetMesh());
+    EXPECT_EQ(a.GetGameObject().GetComponentsInChildren<MeshRenderer>(true).size(), 1u)
+        << "the parts are gone";
+    // Shaft, head and fletching in the arrow's own axes: it reaches from the fletching to the tip along z,
+    // with a material for each look.
+    Bounds bounds = ra->GetMesh()->GetBounds();
+    EXPECT_NEAR(bounds.Max().z, 0.615f, 0.01f);
+    EXPECT_NEAR(bounds.Min().z, -0.51f, 0.01f);
+    EXPECT_LT(bounds.extents.x, 0.15f);
+    EXPECT_EQ(ra->m_materials.size(), 3u);
+}
+
 }  // namespace
