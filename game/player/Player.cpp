@@ -152,8 +152,14 @@ void Player::Step() {
     if (Sword* sword = m_sword.Get(); sword && m_bladeIsSwordSkin && weapon != m_shownWeapon)
         sword->SetMeshVisible(weapon == WeaponType::Sword);
     m_shownWeapon = weapon;
+    // Without a HUD the primary pointer stands in for it: the beam flares while it is held, and each tap
+    // throws a knife (a HUD takes the taps over, leaving its buttons alone).
+    const bool hud = static_cast<bool>(Sword::s_isPressingMouse);
     if (engine::Animator* laser = m_laserAniamtor.Get())
-        laser->SetBool("active", Sword::s_isPressingMouse ? Sword::s_isPressingMouse() : false);
+        laser->SetBool("active", hud ? Sword::s_isPressingMouse() : engine::Input::GetPointer());
+    if (!hud && weapon == WeaponType::ThrowingKnife && level && level->IsGameplay() &&
+        engine::Input::GetPointerDown())
+        ThrowKnife();
 }
 
 void Player::OnSliced() {

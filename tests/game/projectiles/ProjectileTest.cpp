@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/LayerMatrix.h"
+#include "engine/render/Camera.h"
 #include "game/projectiles/EnemyShoot.h"
 #include "game/projectiles/Projectile.h"
 #include "game/projectiles/ProjectileSpawner.h"
@@ -397,6 +399,77 @@ TEST_F(ProjectileTest, AnArrowTurnedByTheBladeFliesHomeAndItsTriggerKillsTheArch
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(!archer || archer->State == EnemyState::Removed);
     EXPECT_EQ(player->m_health, 3) << "the arrow never reached the player";
+}
+
+TEST_F(ProjectileTest,
+       TheEquippedWeaponPicksTheLookTheLaserFlaresWhileHeldAndATapThrowsAKnifeAlongThePointer) {
+    Input::Reset();
+    Input::SetScreenSize({1280, 720});
+    data.m_playerProjectile = AssetRef<Template>(kKnife);
+    // A player as the levels carry one: a view with the camera and the sword (its look below "Mesh").
+    GameObject& root = GameObject::Create("Level");
+    root.SetActive(false);
+    level = &root.AddComponent<LevelManager>();
+    GameObject& body = GameObject::Create("Player", root.GetTransform());
+    body.SetLayer(Layers::NameToLayer("Player"));
+    GameObject& view = GameObject::Create("View", body.GetTransform());
+    view.GetTransform().SetLocalPosition({0, 2, 0});
+    GameObject& cam = GameObject::Create("Camera", view.GetTransform());
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    GameObject& swordObj = GameObject::Create("Sword", view.GetTransform());
+    swordObj.GetTransform().SetLocalPosition({0.35f, -0.45f, 1.4f});
+    auto& sword = swordObj.AddComponent<Sword>();
+    GameObject& mesh = GameObject::Create("Mesh", swordObj.GetTransform());
+    auto& steel = mesh.AddComponent<MeshRenderer>();
+    steel.m_mesh = SharedPrimitive(PrimitiveType::Cube);
+    sword.m_mesh.Reset(&mesh);
+    player = &body.AddComponent<Player>();
+    root.SetActive(true);
+    Steps(1);
+    level->StartGameplay();
+    ASSERT_TRUE(player->m_kunaiSkin && player->m_laserSkin && player->m_laserAniamtor);
+
+    struct Case {
+        WeaponType weapon;
+        bool sword, kunai, laser, steel;
+    } cases[] = {{WeaponType::ThrowingKnife, false, true, false, false},
+                 {WeaponType::Laser, true, false, true, false},
+                 {WeaponType::Sword, true, false, false, true}};
+    for (const Case& c : cases) {
+        SetEquippedWeapon(c.weapon);
+        Steps(1);
+        EXPECT_EQ(swordObj.ActiveSelf(), c.sword) << static_cast<int>(c.weapon);
+        EXPECT_EQ(player->m_kunaiSkin->ActiveSelf(), c.kunai) << static_cast<int>(c.weapon);
+        EXPECT_EQ(player->m_laserSkin->ActiveSelf(), c.laser) << static_cast<int>(c.weapon);
+        EXPECT_EQ(steel.Enabled(), c.steel) << static_cast<int>(c.weapon);
+    }
+
+    SetEquippedWeapon(WeaponType::Laser);
+    for (bool held : {true, false}) {
+        Input::InjectPointer({640, 360}, held ? PointerPhase::Down : PointerPhase::Up);
+        Input::NewFrame();
+        Steps(1);
+        EXPECT_EQ(player->m_laserAniamtor->GetBool("active"), held);
+    }
+
+    // A tap at the screen's centre with nothing under it: the knife flies along the camera's view.
+    SetEquippedWeapon(WeaponType::ThrowingKnife);
+    Input::InjectPointer({640, 360}, PointerPhase::Down);
+    Input::NewFrame();
+    Steps(1);
+    Input::InjectPointer({640, 360}, PointerPhase::Up);
+    Input::NewFrame();
+    Steps(1);
+    std::vector<Projectile*> knives;
+    for (Transform* t : Root().Children())
+        if (auto* p = t->GetGameObject().GetComponent<Projectile>()) knives.push_back(p);
+    ASSERT_EQ(knives.size(), 1u) << "one tap, one knife";
+    EXPECT_TRUE(knives[0]->m_isPlayer);
+    EXPECT_EQ(knives[0]->GetGameObject().Layer(), Layers::NameToLayer("Projectile_Player"));
+    EXPECT_GT(glm::dot(knives[0]->m_direction, cam.GetTransform().Forward()), 0.999f);
+    SetEquippedWeapon(WeaponType::Sword);
+    Input::Reset();
 }
 
 TEST_F(ProjectileTest, AModelsPartsBecomeOneMeshSharedByEveryInstanceAndKeepTheirPlaceAndLook) {
