@@ -18,6 +18,10 @@ namespace {
 constexpr float kGravity = 9.81f;
 // Below this squared horizontal length the direction to the player has no heading.
 constexpr float kMinHeading2 = 1e-10f;
+// Squared horizontal speed below which a standing enemy is left alone.
+constexpr float kMinSpeed2 = 1e-6f;
+// Degrees from the goal at which the enemy counts as facing it.
+constexpr float kFacingTolerance = 0.05f;
 }  // namespace
 
 void EnemyMovement::Reflect(TypeBuilder<EnemyMovement>& t) {
@@ -54,8 +58,9 @@ void EnemyMovement::OnPhysicsStep() {
         else
             body->SetVelocity(Vec3(step.x, body->Velocity().y, step.z));
     } else if (!body->IsKinematic()) {
+        // Only when there is something to stop: touching the velocity wakes a body that has come to rest.
         Vec3 v = body->Velocity();
-        body->SetVelocity(Vec3(0, v.y, 0));
+        if (v.x * v.x + v.z * v.z > kMinSpeed2) body->SetVelocity(Vec3(0, v.y, 0));
     }
 
     // The model faces its own backward axis, hence the half turn. With the player straight above or below
@@ -65,12 +70,14 @@ void EnemyMovement::OnPhysicsStep() {
         m_goal = AngleAxis(180, Vec3(0, 1, 0)) * LookRotation(heading);
         m_hasGoal = true;
     }
-    if (m_hasGoal) {
-        Quat next = Slerp(body->Rotation(), m_goal, m_rotationSpeed * dt);
+    Quat current = body->Rotation();
+    if (m_hasGoal && Angle(current, m_goal) > kFacingTolerance) {
         if (!body->IsKinematic()) body->SetAngularVelocity(Vec3(0));  // a capsule would otherwise tip over
-        body->MoveRotation(next);
+        body->MoveRotation(Slerp(current, m_goal, m_rotationSpeed * dt));
     }
-    if (!body->IsKinematic()) body->AddForce(Vec3(0, -kGravity, 0), ForceMode::Acceleration);
+    // A body at rest on the ground stays asleep; its own gravity resumes when something wakes it.
+    if (!body->IsKinematic() && !body->IsSleeping())
+        body->AddForce(Vec3(0, -kGravity, 0), ForceMode::Acceleration);
 }
 
 }  // namespace game

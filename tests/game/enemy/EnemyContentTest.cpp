@@ -104,6 +104,35 @@ TEST_F(EnemyContentTest, TheLevelsHaveEnemiesPickupsASpawnerAKillTargetAndABoss)
     EXPECT_GE(spawners, 1);
 }
 
+TEST_F(EnemyContentTest, TheSwordFollowsItsHandAndFallsHarmlessWhenTheEnemyIsCut) {
+    Build();
+    PlacePlayer({0, 0, -30});
+    AssetRef<Template> ref("templates/enemies/enemy_plain");
+    GameObject& go = Instantiate(*ref.Get(), {0, 0, 5}, Quat(1, 0, 0, 0), &Root());
+    EnemyHeldItem* sword = go.GetComponentInChildren<EnemyHeldItem>();
+    ASSERT_NE(sword, nullptr);
+    Ref<GameObject> swordObj(sword->GetGameObject());
+    Transform* hand = FindSocket(go.GetTransform(), sword->m_socket);
+    ASSERT_NE(hand, nullptr);
+    Steps(3);
+    EXPECT_FALSE(swordObj->GetTransform().IsChildOf(go.GetTransform())) << "out of the enemy's body";
+    Vec3 offset = hand->InverseTransformPoint(swordObj->GetTransform().Position());
+    go.GetTransform().SetPosition({1, 0, 5});
+    Steps(2);
+    EXPECT_NEAR(glm::length(hand->InverseTransformPoint(swordObj->GetTransform().Position()) - offset), 0.0f,
+                1e-3f)
+        << "it keeps its place in the hand";
+    EXPECT_NE(swordObj->GetComponent<PlayerDeathCollider>(), nullptr);
+    ASSERT_TRUE(SwordCollisionHandler::SliceObject(go, 10, {0, 1, 0}, {1, 1, 5}, {0, 0, -1}, Vec3(0)));
+    Steps(2);
+    ASSERT_TRUE(swordObj) << "it lies on the ground for a moment";
+    EXPECT_EQ(swordObj->GetComponent<PlayerDeathCollider>(), nullptr);
+    EXPECT_EQ(swordObj->Layer(), Layers::NameToLayer("SlicedPart"));
+    EXPECT_NE(swordObj->GetComponent<Rigidbody>(), nullptr);
+    Seconds(2.5f);
+    EXPECT_FALSE(swordObj);
+}
+
 TEST_F(EnemyContentTest, TheBossBarShowsTheNearestTrackedHealthOnlyDuringPlay) {
     Build();
     PlacePlayer({0, 0, -30});
