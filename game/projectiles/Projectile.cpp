@@ -1,5 +1,8 @@
 #include "game/projectiles/Projectile.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
@@ -144,12 +147,15 @@ void Projectile::OnPhysicsStep() {
                 }
             } else {
                 Vec3 velocity = n * m_speed;
+                // A step never carries it past its aim point: at the speed of a sent-back projectile one
+                // step is longer than the target's trigger is wide, and it would fly through unnoticed.
+                Vec3 next = pos + n * std::min(m_speed * dt, std::sqrt(glm::dot(v, v)));
                 if (body && !body->IsKinematic())
                     body->SetVelocity(velocity);
                 else if (body)
-                    body->MovePosition(pos + velocity * dt);
+                    body->MovePosition(next);
                 else
-                    GetTransform().SetPosition(pos + velocity * dt);
+                    GetTransform().SetPosition(next);
                 faceDir = n;
             }
             if (m_updateRotation) {

@@ -375,30 +375,38 @@ TEST_F(ProjectileTest, ABlockedBladeIsKnockedAwayAndCutsNothingFor0Point25Second
     EXPECT_FALSE(targetRef) << "cut once the blade is back";
 }
 
-TEST_F(ProjectileTest, AnArrowTurnedByTheBladeFliesHomeAndItsTriggerKillsTheArcher) {
-    BuildLevel();
-    SwordCollisionHandler& handler = Blade();
-    EnemyShoot& shoot = Shooter({0, 0, 8}, {kArrow});
-    shoot.m_shootRange = 12;
-    Ref<Enemy> archer(shoot.GetComponent<Enemy>());
-    int deaths = 0;
-    Connection died = Enemy::OnEnemyDied().Connect([&](Enemy&) { ++deaths; });
-    Ref<Projectile> arrow;
-    for (int i = 0; i < 200 && !arrow; ++i) {
+TEST_F(ProjectileTest, AShotTurnedOrSentBackByTheBladeReachesItsThrowerAndTheTriggerKillsIt) {
+    struct Case {
+        const char* tmpl;
+        float distance;
+    } cases[] = {{kArrow, 8}, {kAxe, 8}, {kAxe, 11}};
+    for (const Case& c : cases) {
+        BuildLevel();
+        SwordCollisionHandler& handler = Blade();
+        EnemyShoot& shoot = Shooter({0, 0, c.distance}, {c.tmpl});
+        shoot.m_shootRange = 12;
+        Ref<Enemy> thrower(shoot.GetComponent<Enemy>());
+        int deaths = 0;
+        Connection died = Enemy::OnEnemyDied().Connect([&](Enemy&) { ++deaths; });
+        Ref<Projectile> shot;
+        for (int i = 0; i < 200 && !shot; ++i) {
+            Steps(1);
+            for (Transform* t : Root().Children())
+                if (auto* p = t->GetGameObject().GetComponent<Projectile>()) shot.Reset(p);
+        }
+        ASSERT_TRUE(shot) << c.tmpl;
+        shoot.SetEnabled(false);  // one is enough
+        for (int i = 0; i < 300 && shot && shot->GetTransform().Position().z > 2; ++i) Steps(1);
+        ASSERT_TRUE(shot) << c.tmpl;
+        handler.HandleContact(shot->GetGameObject(), shot->GetTransform().Position(), {0, 0, -1});
+        EXPECT_TRUE(shot->IsReflected) << c.tmpl;
+        Seconds(2.0f);
+        EXPECT_EQ(deaths, 1) << c.tmpl << " from " << c.distance;
+        EXPECT_TRUE(!thrower || thrower->State == EnemyState::Removed) << c.tmpl;
+        EXPECT_EQ(player->m_health, 3) << c.tmpl << " never reached the player";
+        Destroy(level->GetGameObject());
         Steps(1);
-        for (Transform* c : Root().Children())
-            if (auto* p = c->GetGameObject().GetComponent<Projectile>()) arrow.Reset(p);
     }
-    ASSERT_TRUE(arrow);
-    shoot.SetEnabled(false);  // one arrow is enough
-    for (int i = 0; i < 200 && arrow && arrow->GetTransform().Position().z > 2; ++i) Steps(1);
-    ASSERT_TRUE(arrow);
-    handler.HandleContact(arrow->GetGameObject(), arrow->GetTransform().Position(), {0, 0, -1});
-    EXPECT_TRUE(arrow->IsReflected);
-    Seconds(2.0f);
-    EXPECT_EQ(deaths, 1);
-    EXPECT_TRUE(!archer || archer->State == EnemyState::Removed);
-    EXPECT_EQ(player->m_health, 3) << "the arrow never reached the player";
 }
 
 TEST_F(ProjectileTest,
