@@ -228,6 +228,12 @@ void Projectile::ReflectBackToOwner(float forceScale) {
     ReflectShared();
 }
 
+void Projectile::SpawnHitEffectOnce() {
+    if (m_hitEffectShown) return;
+    m_hitEffectShown = true;
+    SpawnAtBody(m_onSuccessHitObjToSpawn);
+}
+
 void Projectile::SpawnAtBody(const AssetRef<Template>& tmpl) const {
     if (tmpl.Empty()) return;
     Instantiate(tmpl, BodyPosition(), Quat(1, 0, 0, 0), LevelRoot());
@@ -239,13 +245,13 @@ void Projectile::OnContactEnter(const Collision& collision) {
     const int layer = other->Layer();
     Vec3 point = collision.contacts.empty() ? BodyPosition() : collision.contacts.front().point;
     Vec3 normal = collision.contacts.empty() ? -m_direction : collision.contacts.front().normal;
+    // The player's and the enemy's own hooks may spend the projectile before this one runs: the hit effect
+    // is shown once per projectile rather than only while it is unspent.
     if (layer == Layers::NameToLayer("Player")) {
-        if (!m_destroyed) {
-            SpawnAtBody(m_onSuccessHitObjToSpawn);
-            GetTransform().SetLocalScale(Vec3(0.01f));
-        }
+        SpawnHitEffectOnce();
+        GetTransform().SetLocalScale(Vec3(0.01f));
     } else if (layer == Layers::NameToLayer("Enemy")) {
-        if (!m_destroyed) SpawnAtBody(m_onSuccessHitObjToSpawn);
+        SpawnHitEffectOnce();
     } else if (layer == Layers::NameToLayer("Projectile_Enemy") ||
                layer == Layers::NameToLayer("Projectile_Player")) {
         DestroySuccess();

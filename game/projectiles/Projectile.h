@@ -67,10 +67,12 @@ class Projectile : public engine::Component {
   private:
     void ReflectShared();
     void SpawnAtBody(const engine::AssetRef<engine::Template>& tmpl) const;
+    void SpawnHitEffectOnce();
     engine::Vec3 BodyPosition() const;
 
     engine::Ref<engine::Rigidbody> m_body;
     bool m_sentBack = false;
+    bool m_hitEffectShown = false;
 };
 
 }  // namespace game
