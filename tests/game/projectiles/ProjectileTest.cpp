@@ -9,13 +9,16 @@
 #include "engine/input/Input.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/projectiles/EnemyShoot.h"
+#include "game/projectiles/Gun.h"
 #include "game/projectiles/Projectile.h"
 #include "game/projectiles/ProjectileSpawner.h"
 #include "game/projectiles/Protector.h"
 #include "game/sword/Sword.h"
 #include "game/sword/SwordInputEnabler.h"
 #include "kit/behaviours/BasicRotator.h"
+#include "kit/camera/SmoothLookAt.h"
 #include "tests/game/enemy/EnemyFixture.h"
 
 using namespace engine;
@@ -236,8 +239,10 @@ TEST_F(ProjectileTest, ATurnedProjectileFliesBackOnTheReflectedLayerForThePlayer
         bool sendBack;
     } cases[] = {{kArrow, false}, {kAxe, true}};
     for (const Case& c : cases) {
-        Projectile& p = Launch(c.tmpl, {3, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject());
+        Ref<Projectile> ref(&Launch(c.tmpl, {3, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject()));
         Steps(3);
+        ASSERT_TRUE(ref) << c.tmpl;
+        Projectile& p = *ref;
         if (c.sendBack)
             p.ReflectBackToOwner(10);
         else
@@ -247,6 +252,7 @@ TEST_F(ProjectileTest, ATurnedProjectileFliesBackOnTheReflectedLayerForThePlayer
         EXPECT_EQ(p.GetGameObject().Layer(), Layers::NameToLayer("Projectile_Reflected")) << c.tmpl;
         Vec3 before = p.GetTransform().Position();
         Steps(3);
+        ASSERT_TRUE(ref) << c.tmpl;
         EXPECT_GT(p.GetTransform().Position().z, before.z) << c.tmpl << " flies back towards the thrower";
     }
 }
@@ -254,8 +260,10 @@ TEST_F(ProjectileTest, ATurnedProjectileFliesBackOnTheReflectedLayerForThePlayer
 TEST_F(ProjectileTest, ASecondSendBackChangesNothingAndOneWithoutItsThrowerIsSpent) {
     BuildLevel();
     Enemy& thrower = MakeEnemy({Vec3(0, 0, 8)});
-    Projectile& axe = Launch(kAxe, {0, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject());
+    Ref<Projectile> ref(&Launch(kAxe, {0, 1.4f, 6}, {0, 0, -1}, &thrower.GetGameObject()));
     Steps(2);
+    ASSERT_TRUE(ref);
+    Projectile& axe = *ref;
     axe.ReflectBackToOwner(10);
     EXPECT_FLOAT_EQ(axe.m_speed, 55);
     EXPECT_EQ(axe.m_targetObj.Get(), &thrower.GetGameObject());
@@ -478,6 +486,35 @@ TEST_F(ProjectileTest,
     EXPECT_GT(glm::dot(knives[0]->m_direction, cam.GetTransform().Forward()), 0.999f);
     SetEquippedWeapon(WeaponType::Sword);
     Input::Reset();
+}
+
+TEST_F(ProjectileTest, AGunEasesBackAlongItsParentAndAShotFlashesItsMuzzle) {
+    BuildLevel();
+    PlacePlayer({0, 0, -30});
+    EnemyShoot& shoot = Shooter({0, 0, 5}, {kArrow});
+    shoot.SetEnabled(false);
+    GameObject& gunObj = GameObject::Create("Gun", shoot.GetTransform());
+    gunObj.AddComponent<kit::SmoothLookAt>().m_lerpSpeed = 6;
+    gunObj.AddComponent<Gun>();
+    gunObj.GetTransform().SetLocalRotation(AngleAxis(60, kUp));  // knocked aside, as a recoil would
+    Vec3 parentForward = shoot.GetTransform().Forward();
+    Seconds(0.1f);
+    float early = glm::dot(gunObj.GetTransform().Forward(), parentForward);
+    Seconds(1.0f);
+    EXPECT_LT(early, 0.99f) << "it eases rather than snaps";
+    EXPECT_GT(glm::dot(gunObj.GetTransform().Forward(), parentForward), 0.999f);
+
+    ProjectileSpawner& spawner = *shoot.GetComponent<ProjectileSpawner>();
+    auto& flash = gunObj.AddComponent<ParticleSystem>();
+    flash.m_looping = false;
+    flash.m_playOnAwake = false;
+    spawner.m_particleMuzzleFlash.Reset(&flash);
+    ProjectileParam p;
+    p.direction = {1, 0, 0};
+    spawner.SpawnProjectiles({p});
+    EXPECT_FALSE(flash.IsAlive()) << "the flash waits for the projectile";
+    Seconds(0.36f);
+    EXPECT_TRUE(flash.IsAlive());
 }
 
 TEST_F(ProjectileTest, AModelsPartsBecomeOneMeshSharedByEveryInstanceAndKeepTheirPlaceAndLook) {
