@@ -26,6 +26,7 @@
 #include "game/enemy/EnemySwordAttack.h"
 #include "game/level/LevelManager.h"
 #include "game/player/Player.h"
+#include "game/projectiles/Projectile.h"
 #include "game/slicing/Slicable.h"
 #include "game/slicing/SlicingConfig.h"
 #include "game/slicing/SwordCollisionHandler.h"
@@ -207,6 +208,119 @@ void BM_FrameLevel40Enemies200Halves(benchmark::State& state) {
     game::SetSlicingDataOverride(nullptr);
 }
 BENCHMARK(BM_FrameLevel40Enemies200Halves)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+// ---- Projectiles ------------------------------------------------------------------------------------------
+
+// One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) of a level in play with 500 of the
+// authored arrows in flight over the ground, each with its trail: half fly straight across the level, half
+// home on one of eight targets that circle the player. Arrows that time out are replaced, and the targets
+// moved, outside the timing, with the caches evicted as the rest of a real frame does.
+void BM_Frame500Projectiles(benchmark::State& state) {
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    LayerMatrix::LoadGlobal();
+    game::GameManagerData data;
+    game::SetSlicingDataOverride(&data);
+    {
+        Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
+        RenderOptions ro;
+        ro.backend = RenderBackend::Null;
+        runtime.AddModule(CreateRenderModule(ro));
+        runtime.AddModule(std::make_unique<TweenModule>());
+
+        GameObject& root = GameObject::Create("Level");
+        root.SetActive(false);
+        auto& level = root.AddComponent<game::LevelManager>();
+        GameObject& ground = GameObject::Create("Ground", root.GetTransform());
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
+        GameObject& body = GameObject::Create("Player", root.GetTransform());
+        body.SetTag("Player");
+        body.AddComponent<game::Player>();
+        GameObject& cam = GameObject::Create("Camera", body.GetTransform());
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
+        AssetRef<Template> arrow("templates/projectiles/arrow");
+        if (!arrow.Get()) {
+            state.SkipWithError("authored arrow missing");
+            return;
+        }
+        std::vector<GameObject*> targets;
+        for (int i = 0; i < 8; ++i) targets.push_back(&GameObject::Create("Target", root.GetTransform()));
+        float orbit = 0;
+        auto moveTargets = [&] {
+            orbit += 0.01f;
+            for (size_t i = 0; i < targets.size(); ++i) {
+                float a = orbit + static_cast<float>(i) * 0.785398f;
+                targets[i]->GetTransform().SetPosition(Vec3(6 * std::sin(a), 1.2f, 6 * std::cos(a)));
+            }
+        };
+        moveTargets();
+        root.SetActive(true);
+        runtime.Step();
+        level.StartGameplay();
+        runtime.Step();
+
+        struct Flight {
+            Ref<game::Projectile> projectile;
+            bool homing;
+        };
+        std::vector<Flight> flights;
+        int launched = 0;
+        auto launch = [&](bool homing) {
+            float a = static_cast<float>(launched) * 0.618034f * 6.2831853f;
+            Vec3 from(18 * std::sin(a), 1.2f, 18 * std::cos(a));
+            Vec3 across(-std::sin(a + 0.4f), 0, -std::cos(a + 0.4f));
+            GameObject& go = Instantiate(*arrow.Get(), from, Quat(1, 0, 0, 0), &root.GetTransform());
+            auto* p = go.GetComponent<game::Projectile>();
+            game::ProjectileParam param;
+            param.direction = across;
+            p->Create(param);
+            if (homing) p->m_targetObj.Reset(targets[static_cast<size_t>(launched) % targets.size()]);
+            flights.push_back({Ref<game::Projectile>(p), homing});
+            ++launched;
+        };
+        auto topUp = [&] {
+            std::erase_if(flights, [](const Flight& f) { return !f.projectile || f.projectile->IsSpent(); });
+            int homing = 0;
+            for (const Flight& f : flights) homing += f.homing;
+            for (int straight = static_cast<int>(flights.size()) - homing; straight < 250; ++straight)
+                launch(false);
+            for (; homing < 250; ++homing) launch(true);
+        };
+        for (int i = 0; i < 120; ++i) {
+            topUp();
+            moveTargets();
+            runtime.Step();
+        }
+        int64_t flying = 0, homing = 0;
+        for (auto _ : state) {
+            runtime.Step();
+            state.PauseTiming();
+            for (const Flight& f : flights) {
+                flying += static_cast<bool>(f.projectile);
+                homing += f.projectile && f.homing;
+            }
+            topUp();
+            moveTargets();
+            TouchColdMemory();
+            state.ResumeTiming();
+        }
+        double n = double(std::max<int64_t>(state.iterations(), 1));
+        state.counters["projectiles"] = double(flying) / n;
+        state.counters["homing"] = double(homing) / n;
+        state.SetItemsProcessed(state.iterations());
+        state.SetLabel("items = frames");
+    }
+    game::SetSlicingDataOverride(nullptr);
+}
+BENCHMARK(BM_Frame500Projectiles)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
 

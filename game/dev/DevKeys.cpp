@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/slicing/SlicingConfig.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
 
@@ -15,6 +16,9 @@ void DevKeys::OnUpdate() {
     if (!level) return;
     if (engine::Input::GetKeyDown("F5")) level->SkipLevel();
     if (engine::Input::GetKeyDown("F6")) level->Lose();
+    // Until the weapon offer exists: sword, throwing knives, laser in turn.
+    if (engine::Input::GetKeyDown("F8"))
+        SetEquippedWeapon(static_cast<WeaponType>((static_cast<int>(EquippedWeapon()) + 1) % 3));
     bool continueKey = engine::Input::GetKeyDown("F7");
 
     if (level->m_state == LevelState::Lost && continueKey)

@@ -1,6 +1,7 @@
 #pragma once
 // Development keys of the main scene, until the win and lose screens exist: F5 wins the current level,
-// F6 loses it, F7 continues after the result (the next level after a win, a retry after a loss).
+// F6 loses it, F7 continues after the result (the next level after a win, a retry after a loss). Until the
+// weapon offer exists, F8 switches the level's weapon: sword, throwing knives, laser.
 //
 // It also stands in for the win screen's continue: a level stays won until something continues, and the
 // blade does not wake in a won level, so without a win screen play would stop there. Once a win has been

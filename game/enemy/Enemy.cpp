@@ -19,6 +19,8 @@
 #include "game/enemy/HealthComponent.h"
 #include "game/level/CameraTarget.h"
 #include "game/level/LevelManager.h"
+#include "game/projectiles/EnemyShoot.h"
+#include "game/projectiles/ProjectileSpawner.h"
 #include "game/slicing/Slicable.h"
 #include "game/slicing/SlicingConfig.h"
 #include "game/slicing/SwordCollisionHandler.h"
@@ -152,7 +154,11 @@ void Enemy::DeathStep() {
         movement->SetEnabled(false);
         movement->IsMoving = false;
     }
-    // Shooting parts (spawner, shooter) come with the projectiles; their switches belong here then.
+    if (auto* spawner = GetComponent<ProjectileSpawner>()) spawner->SetEnabled(false);
+    if (auto* shooter = GetComponent<EnemyShoot>()) {
+        shooter->SetEnabled(false);
+        shooter->IsShooting = false;
+    }
     for (SlowMotionEnabler* e : GetGameObject().GetComponentsInChildren<SlowMotionEnabler>(true))
         e->SetEnabled(false);
     std::vector<CameraTarget*> targets = GetGameObject().GetComponentsInChildren<CameraTarget>(true);

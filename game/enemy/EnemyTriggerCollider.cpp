@@ -7,6 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/enemy/Enemy.h"
 #include "game/enemy/HealthComponent.h"
+#include "game/projectiles/Projectile.h"
 #include "game/slicing/SlicingConfig.h"
 
 namespace game {
@@ -37,12 +38,17 @@ void EnemyTriggerCollider::OnTriggerEnter(Collider& other) {
         layer == Layers::NameToLayer("Projectile_Reflected")) {
         // The projectile is the body the collider belongs to, or the collider's own object.
         Rigidbody* body = other.AttachedRigidbody();
-        GameObject& projectile = body ? body->GetGameObject() : otherObj;
-        if (projectile.IsDestroyRequested()) return;  // already spent on something else this frame
-        Transform& t = projectile.GetTransform();
+        GameObject& projectileObj = body ? body->GetGameObject() : otherObj;
+        if (projectileObj.IsDestroyRequested()) return;  // already spent on something else this frame
+        Projectile* projectile = projectileObj.GetComponent<Projectile>();
+        // A spent projectile lingers for its effects; it has hit once already.
+        if (projectile && projectile->IsSpent()) return;
+        Transform& t = projectileObj.GetTransform();
         enemy->TakeDamageAndSliceOnDeath(t.Up(), t.Position(), t.Forward());
-        // Spent on the hit; the projectile's own success effects arrive with the projectiles.
-        Destroy(projectile);
+        if (projectile)
+            projectile->DestroySuccess();
+        else
+            Destroy(projectileObj);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
@@ -18,6 +19,7 @@
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
+#include "game/projectiles/Projectile.h"
 #include "game/slicing/Slicable.h"
 #include "game/slicing/SlicingConfig.h"
 #include "game/sword/Sword.h"
@@ -29,6 +31,10 @@ namespace game {
 ENGINE_REGISTER_COMPONENT(game::Player);
 
 namespace {
+// Weapon looks a level gets when it names none of its own.
+constexpr const char* kLaserSkin = "templates/player/laser_skin";
+constexpr const char* kKunaiSkin = "templates/player/kunai_skin";
+
 bool TutorialActive(const std::string& id) {
     int index = -1;
     GameManager* gm = GameManager::Instance();
@@ -61,8 +67,39 @@ void Player::OnCreate() {
     m_sword.Reset(self.GetComponentInChildren<Sword>(true));
     m_splineMovement.Reset(self.GetComponent<kit::Spline3DMovement>());
     m_animator.Reset(self.GetComponent<engine::Animator>());
+    AddDefaultWeaponSkins();
     if (engine::GameObject* laser = m_laserSkin.Get())
         m_laserAniamtor.Reset(laser->GetComponentInChildren<engine::Animator>(true));
+}
+
+void Player::AddDefaultWeaponSkins() {
+    Sword* sword = m_sword.Get();
+    if (!sword) return;
+    engine::Transform& swordTransform = sword->GetTransform();
+    // Without authored sword skins the blade's own renderers are the sword's look (its mesh object also
+    // carries the colliders, so it stays on). The laser beam rides the sword, which points from hilt to
+    // tip; the knife sits in the hand where the sword would.
+    m_bladeIsSwordSkin = !m_swordSkins;
+    auto build = [](const char* id, engine::Transform& parent) -> engine::GameObject* {
+        if (!engine::Assets::Exists(id)) return nullptr;
+        engine::GameObject* o = engine::Instantiate(engine::AssetRef<engine::Template>(id), &parent);
+        if (o) o->SetActive(false);
+        return o;
+    };
+    if (!m_laserSkin)
+        if (engine::GameObject* o = build(kLaserSkin, swordTransform)) m_laserSkin.Reset(o);
+    if (!m_kunaiSkin) {
+        engine::Transform* hand = swordTransform.Parent();
+        if (engine::GameObject* o = hand ? build(kKunaiSkin, *hand) : nullptr) {
+            o->GetTransform().SetLocalPositionAndRotation(swordTransform.LocalPosition(),
+                                                          swordTransform.LocalRotation());
+            m_kunaiSkin.Reset(o);
+            if (!m_kunaiAnimator) m_kunaiAnimator.Reset(o->GetComponentInChildren<engine::Animator>(true));
+            if (!m_playerProjectileSpawnTrans)
+                if (engine::Transform* tip = o->GetTransform().Find("Spawn"))
+                    m_playerProjectileSpawnTrans.Reset(&tip->GetGameObject());
+        }
+    }
 }
 
 void Player::OnStart() {
@@ -117,8 +154,17 @@ void Player::Step() {
     if (auto* o = m_kunaiSkin.Get()) o->SetActive(weapon == WeaponType::ThrowingKnife);
     if (auto* o = m_laserSkin.Get()) o->SetActive(weapon == WeaponType::Laser);
     if (auto* o = m_swordSkins.Get()) o->SetActive(weapon == WeaponType::Sword);
+    if (Sword* sword = m_sword.Get(); sword && m_bladeIsSwordSkin && weapon != m_shownWeapon)
+        sword->SetMeshVisible(weapon == WeaponType::Sword);
+    m_shownWeapon = weapon;
+    // Without a HUD the primary pointer stands in for it: the beam flares while it is held, and each tap
+    // throws a knife (a HUD takes the taps over, leaving its buttons alone).
+    const bool hud = static_cast<bool>(Sword::s_isPressingMouse);
     if (engine::Animator* laser = m_laserAniamtor.Get())
-        laser->SetBool("active", Sword::s_isPressingMouse ? Sword::s_isPressingMouse() : false);
+        laser->SetBool("active", hud ? Sword::s_isPressingMouse() : engine::Input::GetPointer());
+    if (!hud && weapon == WeaponType::ThrowingKnife && level && level->IsGameplay() &&
+        engine::Input::GetPointerDown())
+        ThrowKnife();
 }
 
 void Player::OnSliced() {
@@ -246,10 +292,17 @@ void Player::ThrowKnife() {
     }
     LevelManager* level = LevelManager::Instance();
     engine::Transform* parent = level ? &level->GetTransform() : nullptr;
-    engine::GameObject* knife = engine::Instantiate(data.m_playerProjectile, parent);
+    engine::GameObject* knife = engine::Instantiate(data.m_playerProjectile, from, spawn.Rotation(), parent);
     if (!knife) return;
-    knife->GetTransform().SetPosition(from);
-    knife->GetTransform().SetRotation(engine::LookRotation(direction, engine::kUp));
+    if (auto* projectile = knife->GetComponent<Projectile>()) {
+        ProjectileParam param;
+        param.direction = direction;
+        param.isPlayer = true;
+        param.owner.Reset(&GetGameObject());
+        projectile->Create(param);
+    } else {
+        knife->GetTransform().SetRotation(engine::LookRotation(direction, engine::kUp));
+    }
     if (engine::Animator* a = m_kunaiAnimator.Get()) a->SetTrigger("shoot");
 }
 
@@ -264,7 +317,14 @@ void Player::OnContactEnter(const engine::Collision& collision) {
         if (other->GetComponent<PlayerDeathCollider>() || other->GetComponentInParent<Slicable>())
             TakeDamage();
     } else if (layer == engine::Layers::NameToLayer("Projectile_Enemy")) {
-        engine::Destroy(*other);
+        // A spent projectile lingers for its effects: it has already hit someone.
+        auto* projectile = other->GetComponentInParent<Projectile>();
+        if (!projectile) {
+            engine::Destroy(*other);
+        } else {
+            if (projectile->IsSpent()) return;
+            projectile->DestroySuccess();
+        }
         TakeDamage();
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Signal.h"
 #include "engine/math/Math.h"
+#include "game/config/GameManagerData.h"
 #include "kit/events/EventManager.h"
 #include "kit/time/Timer.h"
 
@@ -85,6 +86,9 @@ class Player : public engine::Component, public kit::IEventListener {
 
   private:
     void OnEvent(const kit::BaseEvent& event) override;
+    /// Weapon looks the level left unset: the blade's mesh as the sword skin, and the laser and knife skins
+    /// from their templates (switched off until their weapon is equipped).
+    void AddDefaultWeaponSkins();
     void Step();
     void OnSliced();
     void OnLevelCompleted();
@@ -93,6 +97,8 @@ class Player : public engine::Component, public kit::IEventListener {
     engine::Connection m_slicedConnection;
     bool m_listening = false;
     bool m_loggedNoProjectile = false;
+    bool m_bladeIsSwordSkin = false;
+    WeaponType m_shownWeapon = WeaponType::Sword;
 };
 
 /// A zone on the path that sets the riding speed of the player entering it; on leaving, the player returns

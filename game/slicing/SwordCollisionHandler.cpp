@@ -15,6 +15,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/enemy/HealthComponent.h"
 #include "game/level/LevelManager.h"
+#include "game/projectiles/Projectile.h"
+#include "game/projectiles/Protector.h"
 #include "game/slicing/Slicable.h"
 #include "game/slicing/SlicedHull.h"
 #include "game/slicing/SlicingConfig.h"
@@ -81,12 +83,25 @@ void SwordCollisionHandler::OnTriggerEnter(Collider& other) {
 }
 
 ContactAction SwordCollisionHandler::DecideContact(const GameObject& other, const WeaponData& weapon) {
-    // Guarded enemies and protectors react through their own components once those exist; this is the place
-    // for those branches and for the projectile kinds (reflect, send back, cut).
+    // An enemy behind its own shield is out of the blade's reach; the shield answers its own contact.
+    if (OnLayer(other, "Enemy") && other.GetComponentInChildren<Protector>(true))
+        return ContactAction::Ignore;
     if (OnLayer(other, "Projectile_Enemy")) {
         if (TakesDamage(other, weapon)) return ContactAction::Damage;
-        // Only a projectile that is itself cuttable can be cut.
-        return other.GetComponent<Slicable>() ? ContactAction::Cut : ContactAction::Ignore;
+        const auto* projectile = other.GetComponentInParent<Projectile>();
+        // Something cuttable on the layer that is no projectile is simply cut.
+        if (!projectile) return other.GetComponent<Slicable>() ? ContactAction::Cut : ContactAction::Ignore;
+        // A spent projectile is only waiting to go: it neither turns nor cuts.
+        if (projectile->IsSpent()) return ContactAction::Ignore;
+        switch (projectile->m_type) {
+            case ProjectileType::ReflectBackToAttacker:
+                return ContactAction::SendBackProjectile;
+            case ProjectileType::Reflectable:
+                return ContactAction::ReflectProjectile;
+            case ProjectileType::Slicable:
+                return other.GetComponent<Slicable>() ? ContactAction::CutProjectile : ContactAction::Ignore;
+        }
+        return ContactAction::Ignore;
     }
     if (!other.GetComponent<Slicable>()) return ContactAction::Ignore;
     if (TakesDamage(other, weapon)) return ContactAction::Damage;
@@ -96,6 +111,12 @@ ContactAction SwordCollisionHandler::DecideContact(const GameObject& other, cons
 void SwordCollisionHandler::HandleContact(GameObject& other, Vec3 contactPos, Vec3 contactNormal) {
     if (!IsActiveAndEnabled()) return;
     const WeaponData& weapon = EquippedWeaponData();
+    if (auto* protector = other.GetComponent<Protector>()) {
+        protector->HandleCollision(GetGameObject(), contactPos);
+        // A blocked blade lost its handler: nothing behind the shield is touched by this swing.
+        if (!IsActiveAndEnabled()) return;
+    }
+    const float reflectForce = SlicingData().m_projectileReflectForce;
     switch (DecideContact(other, weapon)) {
         case ContactAction::Ignore:
             return;
@@ -104,6 +125,15 @@ void SwordCollisionHandler::HandleContact(GameObject& other, Vec3 contactPos, Ve
             if (auto* s = other.GetComponent<Slicable>(); s && s->m_consumed) return;
             other.GetComponent<HealthComponent>()->TakeDamage(1);
             return;
+        case ContactAction::ReflectProjectile:
+            other.GetComponentInParent<Projectile>()->Reflect(reflectForce);
+            return;
+        case ContactAction::SendBackProjectile:
+            other.GetComponentInParent<Projectile>()->ReflectBackToOwner(reflectForce);
+            return;
+        case ContactAction::CutProjectile:
+            other.GetComponentInParent<Projectile>()->DestroySuccess();
+            [[fallthrough]];
         case ContactAction::Cut: {
             auto* slicable = other.GetComponent<Slicable>();
             float force = slicable->m_sliceForceOverride > kFloatEpsilon ? slicable->m_sliceForceOverride

@@ -1,6 +1,7 @@
 #pragma once
-// Sits on the blade's collider object and decides what a contact means: a cut, a point of damage, or
-// nothing. SliceObject does the cut and is also called by others (a dying enemy is cut with it).
+// Sits on the blade's collider object and decides what a contact means: a cut, a point of damage, a blocked
+// hit (a shield), a turned or sent-back projectile, or nothing. SliceObject does the cut and is also called
+// by others (a dying enemy is cut with it).
 #include "engine/content/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -10,7 +11,14 @@ namespace game {
 
 class Slicable;
 
-enum class ContactAction { Ignore, Damage, Cut };
+enum class ContactAction {
+    Ignore,
+    Damage,
+    Cut,
+    ReflectProjectile,   ///< turned around
+    SendBackProjectile,  ///< sent home to its thrower
+    CutProjectile,       ///< spent, then cut
+};
 
 class SwordCollisionHandler : public engine::Component {
   public:
@@ -21,7 +29,7 @@ class SwordCollisionHandler : public engine::Component {
     /// cut in the first moments of a run is heard.
     static inline float s_timeLastSliceSound = -1e9f;
 
-    /// What touching `other` with `weapon` does. Pure: no side effects.
+    /// What touching `other` with `weapon` does, after a protector on `other` had its say. Pure.
     static ContactAction DecideContact(const engine::GameObject& other, const WeaponData& weapon);
     /// Reacts to the blade touching `other` at `contactPos` (the contact's normal points towards the blade).
     void HandleContact(engine::GameObject& other, engine::Vec3 contactPos, engine::Vec3 contactNormal);
