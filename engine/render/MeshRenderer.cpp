@@ -144,8 +144,24 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
         out = Mesh{};
         return;
     }
-    out = *m_mesh;
+    // Only positions and normals move with the bones: everything else is copied when the source mesh or
+    // the output changes, not every frame.
+    // Only the renderer's own posed mesh is kept between bakes; a caller's mesh is always filled whole.
+    const bool own = m_posed && &out == m_posed.get();
+    const bool fresh = !own || &out != m_bakedInto || m_bakedFrom != m_mesh.get() ||
+                       m_bakedVersion != m_mesh->Version() ||
+                       out.positions.size() != m_mesh->positions.size();
+    if (fresh) {
+        out = *m_mesh;
+        m_bakedInto = &out;
+        m_bakedFrom = m_mesh.get();
+        m_bakedVersion = m_mesh->Version();
+    }
     if (!CanSkin()) {
+        if (!fresh) {
+            out.positions = m_mesh->positions;
+            out.normals = m_mesh->normals;
+        }
         out.MarkChanged();
         return;
     }
@@ -157,18 +173,31 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
         // A destroyed bone keeps its vertices in the bind pose.
         skin[b] = bone ? toLocal * bone->GetTransform().LocalToWorldMatrix() * m_bindPoses[b] : Mat4(1);
     }
-    const bool hasNormals = out.normals.size() == out.positions.size();
-    for (size_t v = 0; v < out.positions.size(); ++v) {
+    const bool hasNormals = m_mesh->normals.size() == m_mesh->positions.size();
+    const int boneCount = static_cast<int>(skin.size());
+    for (size_t v = 0; v < m_mesh->positions.size(); ++v) {
         const BoneWeight& w = m_boneWeights[v];
+        // Most vertices of a rigged prop follow one bone: no blend to build.
+        if (w.weights[0] >= 0.9999f && w.indices[0] >= 0 && w.indices[0] < boneCount && w.weights[1] <= 0 &&
+            w.weights[2] <= 0 && w.weights[3] <= 0) {
+            const Mat4& m = skin[static_cast<size_t>(w.indices[0])];
+            out.positions[v] = Vec3(m * Vec4(m_mesh->positions[v], 1.0f));
+            if (hasNormals) out.normals[v] = SafeNormalize(Mat3(m) * m_mesh->normals[v]);
+            continue;
+        }
         Mat4 m(0.0f);
         float total = 0;
         for (int k = 0; k < 4; ++k) {
             int bi = w.indices[k];
-            if (w.weights[k] <= 0 || bi < 0 || bi >= static_cast<int>(skin.size())) continue;
+            if (w.weights[k] <= 0 || bi < 0 || bi >= boneCount) continue;
             m += skin[static_cast<size_t>(bi)] * w.weights[k];
             total += w.weights[k];
         }
-        if (total <= 0) continue;
+        if (total <= 0) {
+            out.positions[v] = m_mesh->positions[v];
+            if (hasNormals) out.normals[v] = m_mesh->normals[v];
+            continue;
+        }
         m /= total;
         out.positions[v] = Vec3(m * Vec4(m_mesh->positions[v], 1.0f));
         if (hasNormals) out.normals[v] = SafeNormalize(Mat3(m) * m_mesh->normals[v]);

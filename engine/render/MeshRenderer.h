@@ -85,6 +85,10 @@ class SkinnedMeshRenderer : public MeshRenderer {
 
   private:
     std::vector<Mat4> m_skinScratch;  // BakeMesh's, kept: posing runs every frame
+    // What the last bake copied from and into, so later bakes rewrite only what the bones move.
+    const Mesh* m_bakedInto = nullptr;
+    const Mesh* m_bakedFrom = nullptr;
+    uint64_t m_bakedVersion = 0;
     bool CanSkin() const;
     MeshPtr m_posed;
     int64_t m_posedFrame = -1;

@@ -16,7 +16,28 @@ namespace {
 engine::Vec3 Horizontal(engine::Vec3 v) {
     return engine::SafeNormalize(engine::Vec3(v.x, 0.0f, v.z));
 }
+std::vector<SlowMotionEnabler*>& Live() {
+    static std::vector<SlowMotionEnabler*> s_live;
+    return s_live;
+}
+bool IsAtOrBelow(const engine::Transform& t, const engine::Transform& root) {
+    for (const engine::Transform* p = &t; p; p = p->Parent())
+        if (p == &root) return true;
+    return false;
+}
 }  // namespace
+
+void SlowMotionEnabler::OnEnable() {
+    Live().push_back(this);
+}
+
+void SlowMotionEnabler::OnDisable() {
+    std::erase(Live(), this);
+}
+
+void SlowMotionEnabler::OnDestroy() {
+    std::erase(Live(), this);
+}
 
 float SlowMotionEnabler::GetRange() const {
     return GetRange(GameManager::Data().m_slowMotionMaxDistanceToObj);
@@ -46,7 +67,24 @@ bool SlowMotionEnabler::FirstInPlayerRange(const engine::GameObject& root, engin
                                            int32_t& index) {
     if (!data.m_slowMotionNearObjsEnabled || !camera) return false;
     engine::Vec3 cameraPosition = camera->Position(), cameraForward = camera->Forward();
-    // Asked every frame: one list kept at its working size (main thread only).
+    auto qualifies = [&](const SlowMotionEnabler* enabler) {
+        return enabler->IsNearAndFaced(playerPosition, cameraPosition, cameraForward,
+                                       data.m_slowMotionMaxDistanceToObj, data.m_slowMotionMaxAngleToObject);
+    };
+    // Most frames no enabler is near; the list of enabled ones answers those without walking the level.
+    const SlowMotionEnabler* only = nullptr;
+    int near = 0;
+    for (const SlowMotionEnabler* enabler : Live()) {
+        if (!IsAtOrBelow(enabler->GetTransform(), root.GetTransform()) || !qualifies(enabler)) continue;
+        only = enabler;
+        ++near;
+    }
+    if (near == 0) return false;
+    if (near == 1) {
+        index = static_cast<int32_t>(only->m_type);
+        return true;
+    }
+    // Several at once: the first in tree order decides, as it always has (main thread only).
     static std::vector<SlowMotionEnabler*> s_enablers;
     s_enablers.clear();
     root.GetComponentsInChildren(s_enablers);

@@ -40,6 +40,13 @@ class SlowMotionEnabler : public engine::Component {
     static void Reflect(engine::TypeBuilder<SlowMotionEnabler>& t) {
         t.Field("m_range", &SlowMotionEnabler::m_range).Field("m_type", &SlowMotionEnabler::m_type);
     }
+
+  protected:
+    // Enabled enablers keep themselves in a list: the question is asked every frame, and walking a level
+    // full of bones and projectiles for the few enablers in it cost more than the rest of the frame's logic.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 };
 
 }  // namespace game
