@@ -31,7 +31,8 @@ void Dispatch(Bus& bus, const BaseEvent& e) {
     // because a listener may add or remove listeners (itself or others) while it is called; one removed
     // during the walk is skipped, as it may already be gone. Copies are kept per nesting depth, so steady
     // dispatching allocates nothing.
-    static thread_local std::vector<std::vector<IEventListener*>> s_copies;
+    // A deque: a nested dispatch adds a depth without moving the copies the outer walks are reading.
+    static thread_local std::deque<std::vector<IEventListener*>> s_copies;
     static thread_local size_t s_depth = 0;
     if (s_copies.size() <= s_depth) s_copies.resize(s_depth + 1);
     std::vector<IEventListener*>& walk = s_copies[s_depth];

@@ -91,6 +91,18 @@ TEST_F(EventBusTest, RemovingAnEarlierListenerNeitherRepeatsNorReachesIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"C", "B"}));
 }
 
+TEST_F(EventBusTest, AnEventDispatchedInsideAListenerLeavesTheOuterWalkIntact) {
+    Probe a("A", &log), b("B", &log), inner("inner", &log);
+    const uint32_t kLose = EventId<Event_LevelFailed>();
+    EventManager::AddListener(&a, kWin);
+    EventManager::AddListener(&b, kWin);
+    EventManager::AddListener(&inner, kLose);
+    // B (newest, first) sends another event at once; A must still hear the first one afterwards.
+    b.onEvent = [&](const BaseEvent&) { EventManager::ProcessEventNow(Event_LevelFailed{}); };
+    EventManager::ProcessEventNow(Event_LevelCompleted{});
+    EXPECT_EQ(log, (std::vector<std::string>{"B", "inner", "A"}));
+}
+
 TEST_F(EventBusTest, EventsQueuedDuringADrainWaitForTheNextDrain) {
     Probe a("A", &log);
     int queuedFromListener = 0;
