@@ -14,13 +14,6 @@ ENGINE_REGISTER_ENUM(engine::CameraClearFlags,
                      {{"Skybox", 0}, {"SolidColor", 1}, {"Depth", 2}, {"Nothing", 3}});
 ENGINE_REGISTER_COMPONENT(engine::Camera);
 
-bool FieldCodec<Rect>::Read(const Json& v, Rect& out, LoadContext& ctx) {
-    Vec4 r;
-    if (!FieldCodec<Vec4>::Read(v, r, ctx)) return false;
-    out = {r.x, r.y, r.z, r.w};
-    return true;
-}
-
 void Camera::Reflect(TypeBuilder<Camera>& t) {
     t.Field("m_fieldOfView", &Camera::m_fieldOfView)
         .Field("m_referenceAspect", &Camera::m_referenceAspect)

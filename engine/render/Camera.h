@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/RectCodec.h"
 #include "engine/content/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
@@ -20,14 +21,6 @@ namespace engine {
 class RenderScene;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
-
-/// Rectangles read as [x, y, width, height].
-template <>
-struct FieldCodec<Rect> {
-    static bool Read(const Json& v, Rect& out, LoadContext& ctx);
-    static void Write(const Rect& v, Json& out) { out = {v.x, v.y, v.width, v.height}; }
-    static void Copy(Rect& d, const Rect& s, CloneContext&) { d = s; }
-};
 
 class Camera : public Component {
   public:

@@ -2,9 +2,9 @@
 // A sprite drawn into the rectangle: stretched (simple), nine-sliced by the sprite's border (sliced), or
 // partly filled (filled: horizontal, vertical or radial around the centre). Without a sprite it is a plain
 // coloured rectangle. Named UiImage because engine::Image is the CPU picture of the renderer.
+#include "engine/content/RectCodec.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectCodec.h"
 
 namespace engine {
 
