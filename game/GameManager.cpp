@@ -351,6 +351,19 @@ void GameManager::Create() {
     stats.firstLevelSeconds = engine::Time::RealtimeSinceStartup();
 }
 
+bool GameManager::SwitchLevel(int funnel, int level, bool premium) {
+    if (funnel < 0 || funnel >= FunnelCount() || level < 0) return false;
+    int count = premium ? static_cast<int>(m_premiumLevelContents.size())
+                        : static_cast<int>(m_levelFunnels[static_cast<size_t>(funnel)].m_levels.size());
+    if (level >= count) return false;
+    m_playList.clear();
+    s_selection.funnel = funnel;
+    m_directPremium = premium;
+    SceneContents().SetSceneContentsArray(premium ? m_premiumLevelContents : FunnelLevels());
+    SceneContents().Load(level);
+    return true;
+}
+
 void GameManager::EnterPremiumLevelWithoutLoad(int i) {
     m_saveDataManager.Data().m_premiumLevelIndex = i;
     SceneContents().SetSceneContentsArray(m_premiumLevelContents);

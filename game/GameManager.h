@@ -98,6 +98,10 @@ class GameManager : public engine::Component, public kit::IEventListener {
     kit::UIManager* UI() const;
     kit::SceneContentManager& SceneContents();
 
+    /// Plays a level at once, as the command line's choice does: the save's progress moves only if it is
+    /// won. False (nothing changes) for a funnel or level that does not exist.
+    bool SwitchLevel(int funnel, int level, bool premium);
+    int FunnelCount() const { return static_cast<int>(m_levelFunnels.size()); }
     void EnterPremiumLevelWithoutLoad(int i);
     void EnterPremiumLevel(int i);
     bool IsInPremiumLevel();
