@@ -200,7 +200,11 @@ void DevPanel::ShowRemoteVariables() {
 }
 
 void DevPanel::OnUpdate() {
-    if (engine::Input::GetKeyDown("F1")) SetShown(!IsShown());
+    // F1, or four fingers touching the screen together.
+    int fingers = engine::Input::FingerCount();
+    bool fourFingers = fingers >= 4 && m_lastFingers < 4;
+    m_lastFingers = fingers;
+    if (engine::Input::GetKeyDown("F1") || fourFingers) SetShown(!IsShown());
     if (!IsShown()) return;
     m_fpsSeconds += engine::Time::UnscaledDeltaTime();
     ++m_fpsFrames;

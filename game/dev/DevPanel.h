@@ -1,8 +1,8 @@
 #pragma once
-// The developer panel, hidden in normal play: F1 shows and hides it. Sliders for the sword's tunables (the
-// sword data the player's sword uses), the frame rate, a level switcher (funnel, level, premium) and the
-// remote variables in force. Built on the canvas UI the first time it is shown. Showing it marks the run
-// as a development run.
+// The developer panel, hidden in normal play: F1 or a four-finger tap shows and hides it. Sliders for the
+// sword's tunables (the sword data the player's sword uses), the frame rate, a level switcher (funnel, level,
+// premium) and the remote variables in force. Built on the canvas UI the first time it is shown. Showing it
+// marks the run as a development run.
 #include <string>
 #include <vector>
 
@@ -45,6 +45,7 @@ class DevPanel : public engine::Component {
     bool m_premium = false;
     float m_fpsSeconds = 0;
     int m_fpsFrames = 0;
+    int m_lastFingers = 0;
 };
 
 }  // namespace game
