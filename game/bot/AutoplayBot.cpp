@@ -9,6 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/services/AdOverlay.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -31,6 +33,8 @@ constexpr int kSwipeMoves = 8;
 constexpr int64_t kButtonSettleFrames = 45;
 // An end screen whose button no finger can reach for this long ends the run as failed.
 constexpr int64_t kUnreachableFrames = 600;
+// A full-screen advertisement gets a tap on its close button this often.
+constexpr int kAdCloseInterval = 60;
 // A level that waits for a tap gets one this often.
 constexpr int kStartTapInterval = 60;
 // Beyond the blade's far point a target is still worth a swipe: it comes closer while the blade swings.
@@ -82,6 +86,10 @@ std::optional<Vec2> PressablePoint(engine::Button& button) {
     if (!rect) return std::nullopt;
     engine::Rect r = rect->ScreenRect();
     Vec2 screen(engine::Input::ScreenSize());
+    std::optional<engine::Rect> banner;
+    if (auto* network = engine::services::LocalAdNetwork::Current())
+        if (auto view = network->VisibleBanner())
+            banner = engine::services::AdBannerRect(engine::Input::ScreenSize(), view->position);
     constexpr int kGrid = 9;
     std::optional<Vec2> best;
     float bestD2 = 0;
@@ -90,6 +98,7 @@ std::optional<Vec2> PressablePoint(engine::Button& button) {
             Vec2 p(r.x + r.width * (static_cast<float>(i) + 0.5f) / kGrid,
                    r.y + r.height * (static_cast<float>(j) + 0.5f) / kGrid);
             if (p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y) continue;
+            if (banner && banner->Contains(p)) continue;  // the banner takes the taps it covers
             engine::Graphic* hit = engine::EventSystem::RaycastTop(p);
             if (!hit || hit->GetGameObject().GetComponentInParent<engine::Button>() != &button) continue;
             float d2 = glm::dot(p - r.center(), p - r.center());
@@ -178,9 +187,21 @@ bool AutoplayBot::SwipeAtTarget() {
     return true;
 }
 
+bool AutoplayBot::CloseFullscreenAd() {
+    auto* network = engine::services::LocalAdNetwork::Current();
+    if (!network || !network->IsFullscreenShowing()) {
+        m_adFrames = 0;
+        return false;
+    }
+    // The close button shows once the advertisement may be closed; a tap before that does nothing.
+    if (++m_adFrames % kAdCloseInterval == 0)
+        Tap(engine::services::AdCloseButtonRect(engine::Input::ScreenSize()).center());
+    return true;
+}
+
 void AutoplayBot::Update() {
     if (m_queue.empty()) {
-        if (!TapEndScreenButton() && !SwipeAtTarget()) {
+        if (!CloseFullscreenAd() && !TapEndScreenButton() && !SwipeAtTarget()) {
             LevelManager* level = LevelManager::Instance();
             bool waiting = level && level->m_state == LevelState::WaitingToStart;
             m_framesWaitingToStart = waiting ? m_framesWaitingToStart + 1 : 0;

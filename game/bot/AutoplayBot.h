@@ -3,6 +3,7 @@
 // world to decide (targets from BotTargets, the main camera, the level's state, the open end screens) and
 // queues pointer events; what they do is up to the game, exactly as for a player.
 //
+// A full-screen advertisement is closed by its close button, as a player closes it.
 // In play it swipes through the nearest target once it comes within the blade's reach, alternating the
 // direction of the swipes; a level waiting for a tap gets one; an end screen gets a tap on its own button
 // once it has settled, where a finger can reach it (a button covered by a banner or off the screen for ten
@@ -36,6 +37,7 @@ class AutoplayBot {
 
   private:
     void Tap(engine::Vec2 position);
+    bool CloseFullscreenAd();
     bool TapEndScreenButton();
     bool SwipeAtTarget();
 
@@ -43,6 +45,7 @@ class AutoplayBot {
     int m_wait = 0;  // frames until the next queued step
     int m_swipeCount = 0;
     int m_framesWaitingToStart = 0;
+    int m_adFrames = 0;
     int64_t m_buttonSeenFrames = 0;   // consecutive frames an end screen's button has been up
     int64_t m_unreachableSince = -1;  // frame since which that button could not be pressed
     std::vector<BotTarget> m_targets;
