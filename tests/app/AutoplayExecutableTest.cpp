@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ExecutableSupport.h"
 #include "engine/content/Json.h"
@@ -27,26 +28,40 @@ size_t LevelCount(const std::string& list, int funnel) {
                              : gm["m_levelFunnels"][static_cast<size_t>(funnel)]["m_levels"].size();
 }
 
-// Plays the whole list and checks that every level was played once, in order, and won.
-void PlayAll(const std::string& name, const std::string& choice, bool premium, int funnel, size_t count) {
+// Under the sanitizers a frame costs some fifty times more: there the bot plays only the last level of each
+// list (the hardest), so the cost stays bounded however many levels the lists hold. The plain build proves
+// every level.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSampleOnly = true;
+#else
+constexpr bool kSampleOnly = false;
+#endif
+
+// Plays the list (`flag` "--levels" or "--premium") and checks that every chosen level was played once, in
+// order, and won.
+void PlayAll(const std::string& name, const std::string& funnelArgs, const std::string& flag, bool premium,
+             int funnel, size_t count) {
     ASSERT_GT(count, 0u);
+    std::vector<int> expected;
+    for (size_t i = kSampleOnly ? count - 1 : 0; i < count; ++i) expected.push_back(static_cast<int>(i));
+    std::string choice = funnelArgs + " " + flag + " " + (kSampleOnly ? std::to_string(expected[0]) : "all");
     std::string data = TempDir(name.c_str());
     std::string summary = data + "/summary.json";
     // A portrait phone screen, which the end screens are laid out for.
     // A level rides for at most about 90 s; the run ends by itself after the last one, well before this.
-    int64_t frameLimit = static_cast<int64_t>(count) * 150 * 60;
-    auto r = RunGame("--headless --size 540x960 --autoplay " + choice + " --data " + data +
-                     "/save --summary " + summary + " --frames " + std::to_string(frameLimit));
+    int64_t frameLimit = static_cast<int64_t>(expected.size()) * 150 * 60;
+    auto r = RunGame("--headless --size 540x960 --autoplay " + choice + " --data " + data + "/save --summary " +
+                     summary + " --frames " + std::to_string(frameLimit));
     ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
     engine::Json sum = engine::Json::parse(ReadAll(summary), nullptr, false);
     ASSERT_TRUE(sum.is_object()) << ReadAll(summary);
     EXPECT_LT(sum["frames"].get<int64_t>(), frameLimit) << "the run ends after the last chosen level";
     const engine::Json& levels = sum["levels"];
-    ASSERT_EQ(levels.size(), count) << levels.dump(1);
-    for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(levels.size(), expected.size()) << levels.dump(1);
+    for (size_t i = 0; i < expected.size(); ++i) {
         const engine::Json& l = levels[i];
         SCOPED_TRACE(l.dump());
-        EXPECT_EQ(l["index"], static_cast<int>(i));
+        EXPECT_EQ(l["index"], expected[i]);
         EXPECT_EQ(l["result"], "won");
         EXPECT_EQ(l["premium"], premium);
         if (!premium) {
@@ -58,15 +73,15 @@ void PlayAll(const std::string& name, const std::string& choice, bool premium, i
 }
 
 TEST(AutoplayExecutable, BotWinsEveryLevelOfFunnelZero) {
-    PlayAll("autoplay_f0", "--funnel 0 --levels all", false, 0, LevelCount("funnel", 0));
+    PlayAll("autoplay_f0", "--funnel 0", "--levels", false, 0, LevelCount("funnel", 0));
 }
 
 TEST(AutoplayExecutable, BotWinsEveryLevelOfFunnelOne) {
-    PlayAll("autoplay_f1", "--funnel 1 --levels all", false, 1, LevelCount("funnel", 1));
+    PlayAll("autoplay_f1", "--funnel 1", "--levels", false, 1, LevelCount("funnel", 1));
 }
 
 TEST(AutoplayExecutable, BotWinsEveryPremiumLevel) {
-    PlayAll("autoplay_premium", "--premium all", true, 0, LevelCount("premium", 0));
+    PlayAll("autoplay_premium", "", "--premium", true, 0, LevelCount("premium", 0));
 }
 
 TEST(AutoplayExecutable, ChosenLevelMovesTheSavedProgressOnlyWhenWon) {
