@@ -25,6 +25,27 @@ std::optional<int> Side(std::string_view text) {
     return v;
 }
 
+// "all", or whole numbers separated by commas with nothing empty between them.
+std::optional<LevelSet> ParseLevelSet(std::string_view text, bool allowAll, bool allowList) {
+    LevelSet set;
+    set.chosen = true;
+    if (text == "all") {
+        if (!allowAll) return std::nullopt;
+        set.all = true;
+        return set;
+    }
+    while (true) {
+        size_t comma = text.find(',');
+        auto n = WholeNumber<int>(text.substr(0, comma));
+        if (!n) return std::nullopt;
+        set.indices.push_back(*n);
+        if (comma == std::string_view::npos) break;
+        if (!allowList) return std::nullopt;
+        text.remove_prefix(comma + 1);
+    }
+    return set;
+}
+
 }  // namespace
 
 const char* Usage() {
@@ -51,6 +72,13 @@ const char* Usage() {
            "  --language en|de    language of the game's texts (default: the system's, else English)\n"
            "  --dev               development run: developer shortcuts act\n"
            "  --mode MODE         what to start: game (default) or practice (the slicing practice)\n"
+           "  --funnel F          play level funnel F instead of the one the remote variables choose\n"
+           "  --level N           start at level N of the funnel (0 is the first); the save's progress\n"
+           "                      changes only when a level is won\n"
+           "  --levels SET        play the levels of SET one after another: all, or a list such as 0,3,7\n"
+           "  --premium SET       premium levels instead: N, all, or a list\n"
+           "  --autoplay          the bot plays, through the same pointer input a player has; with a level\n"
+           "                      set, the run ends after the last level of the set\n"
            "  --help              this text\n"
            "Exit codes: 0 done, 1 the run or its output failed, 2 bad command line.\n";
 }
@@ -93,6 +121,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         } else if (a == "--language") {
             if (!value(v) || (v != "en" && v != "de")) return missing("en or de");
             o.language = std::string(v);
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--funnel") {
+            std::optional<int> n = value(v) ? WholeNumber<int>(v) : std::nullopt;
+            if (!n) return missing("a funnel number from 0");
+            o.funnel = *n;
+        } else if (a == "--level" || a == "--levels" || a == "--premium") {
+            bool premium = a == "--premium", single = a == "--level";
+            LevelSet& target = premium ? o.premium : o.levels;
+            if (target.chosen)
+                return fail(premium || target.startOnly == single ? engine::Format("{0} is given twice", a)
+                                                                  : "choose one of --level and --levels");
+            std::optional<LevelSet> set;
+            if (value(v)) set = ParseLevelSet(v, !single, !single);
+            if (!set)
+                return missing(single ? "a level number from 0"
+                                      : "all or level numbers from 0 separated by commas, e.g. 0,3,7");
+            target = *set;
+            target.startOnly = single;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--help" || a == "-h") {
@@ -157,6 +204,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return fail("--screenshot needs rendering: use --offscreen instead of --headless");
     if (o.mode == StartMode::Practice && !o.scene.empty())
         return fail("choose one of --scene and --mode practice");
+    if (o.premium.chosen && o.levels.chosen)
+        return fail(
+            engine::Format("choose one of --premium and {0}", o.levels.startOnly ? "--level" : "--levels"));
+    if ((o.premium.chosen || o.levels.chosen || o.funnel || o.autoplay) &&
+        (o.mode == StartMode::Practice || !o.scene.empty()))
+        return fail("levels are chosen for the game: leave out --scene and --mode practice");
+    if (o.autoplay && !o.replay.empty()) return fail("choose one of --autoplay and --replay");
     if (!o.record.empty() && o.record == o.replay) return fail("--record and --replay name the same file");
     return result;
 }

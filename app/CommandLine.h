@@ -5,11 +5,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
 /// What the run starts: the game (boot scene) or the slicing practice.
 enum class StartMode { Game, Practice };
+
+/// A set of level indices from the command line: "all", or a comma list "0,3,7" kept in its order.
+struct LevelSet {
+    bool chosen = false;
+    bool all = false;
+    /// --level N: play starts there and goes on as usual, instead of playing the set alone.
+    bool startOnly = false;
+    std::vector<int> indices;
+};
 
 struct Options {
     bool headless = false;
@@ -36,6 +46,14 @@ struct Options {
     StartMode mode = StartMode::Game;
     /// --seed; when absent the run picks one (see ChooseSeed).
     std::optional<uint64_t> seed;
+    /// --autoplay: the bot plays through the pointer.
+    bool autoplay = false;
+    /// --funnel: the level list to play instead of the one the remote variables choose.
+    std::optional<int> funnel;
+    /// --level N (one index) or --levels SET: where play starts, or the levels played one after another.
+    LevelSet levels;
+    /// --premium N or SET: premium levels instead of the funnel's.
+    LevelSet premium;
 };
 
 /// Smallest and largest side accepted by --size, in pixels.

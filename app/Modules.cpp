@@ -19,6 +19,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/GameManager.h"
 #include "game/Product.h"
+#include "game/bot/AutoplayBot.h"
 #include "game/stats/RunStats.h"
 
 namespace app {
@@ -32,6 +33,18 @@ struct FrameTimes {
 FrameTimes s_times;
 engine::Connection s_frameConnection;
 }  // namespace
+
+game::LevelSelection LevelSelectionOf(const Options& o) {
+    game::LevelSelection sel;
+    sel.funnel = o.funnel.value_or(-1);
+    const LevelSet& set = o.premium.chosen ? o.premium : o.levels;
+    sel.premium = o.premium.chosen;
+    sel.all = set.all;
+    sel.levels = set.indices;
+    sel.startOnly = set.startOnly;
+    sel.endRunWhenDone = o.autoplay && set.chosen && !set.startOnly;
+    return sel;
+}
 
 bool LoadBuildList(engine::SceneManager& scenes) {
     engine::Json j;
@@ -59,6 +72,8 @@ bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
     });
 
     if (!o.replay.empty()) runtime.AddModule(std::make_unique<ReplayModule>(std::move(replay)));
+    if (o.autoplay) runtime.AddModule(std::make_unique<game::AutoplayModule>());
+    game::GameManager::SetLevelSelection(LevelSelectionOf(o));
 
     engine::RenderOptions ro;
     ro.backend = o.headless    ? engine::RenderBackend::Null
@@ -143,7 +158,11 @@ bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
                                    {"time_scale_min", l.timeScaleMin},
                                    {"kills", l.kills},
                                    {"coins", l.coins},
-                                   {"keys", l.keys}});
+                                   {"keys", l.keys},
+                                   {"funnel", l.funnel},
+                                   {"premium", l.premium},
+                                   {"hits_taken", l.hitsTaken},
+                                   {"duration_s", l.durationS}});
         j["windows"] = stats.windows;
         if (!engine::WriteFileAtomic(o.summary, j.dump(2) + "\n")) {
             engine::LogError("No summary written to {0}", o.summary);

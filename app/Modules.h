@@ -5,9 +5,12 @@
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
 #include "engine/core/Runtime.h"
+#include "game/GameManager.h"
 
 namespace app {
 
+/// The levels the command line chooses, for the game manager.
+game::LevelSelection LevelSelectionOf(const Options& options);
 /// Reads the scene list (scenes/scenes.json) into the build list; false with a log line when it is missing.
 bool LoadBuildList(engine::SceneManager& scenes);
 /// Adds the window/renderer, input, audio, tweening and services modules chosen by the command line, the

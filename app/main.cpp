@@ -19,6 +19,7 @@
 #include "engine/platform/Locale.h"
 #include "engine/platform/Preferences.h"
 #include "game/Product.h"
+#include "game/level/LevelCheck.h"
 #include "game/practice/PracticeMode.h"
 #include "kit/dev/DevelopmentRun.h"
 #include "kit/locale/LocalizationSystem.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
 
     if (opts.checkContent) {
         auto errors = engine::Assets::CheckAll();
+        auto levelErrors = game::CheckLevels();
+        errors.insert(errors.end(), levelErrors.begin(), levelErrors.end());
         for (auto& e : errors) std::printf("%s\n", e.ToString().c_str());
         std::printf("%zu error(s)\n", errors.size());
         return errors.empty() ? 0 : 1;

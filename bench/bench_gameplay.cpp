@@ -1,11 +1,21 @@
-// Gameplay benchmarks: the costs a level frame pays for its enemies.
+// Gameplay benchmarks: the costs a level frame pays for its enemies, and a level frame under the bot.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
+
+#include "app/Modules.h"
+#include "engine/content/Json.h"
+#include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Preferences.h"
+#include "game/GameManager.h"
+#include "game/stats/RunStats.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/content/Assets.h"
@@ -321,6 +331,95 @@ void BM_Frame500Projectiles(benchmark::State& state) {
     game::SetSlicingDataOverride(nullptr);
 }
 BENCHMARK(BM_Frame500Projectiles)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+}  // namespace
+
+// ---- Autoplay ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The level of funnel 0 with the most placed things (enemies, props, spawners): the busiest ride.
+int BusiestLevel() {
+    auto scene = engine::ReadFile(std::string(SLICEWAY_CONTENT_DIR) + "/scenes/main.json").value_or("");
+    engine::Json j = engine::Json::parse(scene, nullptr, false);
+    int best = 0;
+    size_t bestCount = 0;
+    for (auto& o : j["objects"])
+        for (auto& c : o["components"]) {
+            if (c["type"] != "GameManager") continue;
+            auto& levels = c["m_levelFunnels"][0]["m_levels"];
+            for (size_t i = 0; i < levels.size(); ++i) {
+                std::string text = engine::ReadFile(std::string(SLICEWAY_CONTENT_DIR) + "/" +
+                                                    levels[i].get<std::string>() + ".json")
+                                       .value_or("");
+                size_t count = 0;
+                for (size_t at = text.find("\"template\""); at != std::string::npos;
+                     at = text.find("\"template\"", at + 1))
+                    ++count;
+                if (count > bestCount) {
+                    bestCount = count;
+                    best = static_cast<int>(i);
+                }
+            }
+        }
+    return best;
+}
+
+// One headless frame of the busiest level of funnel 0 while the bot plays it, the game set up as the
+// executable does (null renderer, UI, services, the main scene and its game manager): the bot's look at the
+// world and its pointer events, then the frame they drive. When the level ends it is restarted, and the
+// caches are evicted between frames, both outside the timing.
+void BM_AutoplayLevelFrame(benchmark::State& state) {
+    engine::SetLogEchoLevel(engine::LogLevel::Error);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+    auto data = std::filesystem::temp_directory_path() / "sliceway_bench_autoplay";
+    std::filesystem::remove_all(data);
+    engine::DataFolder::Set(data);
+    game::RunStats::Get() = {};
+    int level = BusiestLevel();
+    {
+        app::Options options;
+        options.headless = true;
+        options.autoplay = true;
+        options.levels.chosen = options.levels.startOnly = true;
+        options.levels.indices = {level};
+        engine::Runtime runtime(engine::RuntimeOptions{1.0 / 60.0, nullptr});
+        if (!app::InstallModules(runtime, options, 1, {}) || !app::LoadBuildList(runtime.Scenes()) ||
+            !runtime.Scenes().LoadScene(0)) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        auto inPlay = [] {
+            game::LevelManager* l = game::LevelManager::Instance();
+            return l && l->IsGameplay();
+        };
+        for (int i = 0; i < 3000 && !inPlay(); ++i) runtime.Step();
+        if (!inPlay()) {
+            state.SkipWithError("the level did not start");
+            return;
+        }
+        int64_t restarts = 0;
+        for (auto _ : state) {
+            runtime.Step();
+            state.PauseTiming();
+            if (!inPlay()) {
+                if (auto* gm = game::GameManager::Instance()) gm->RestartLevel();
+                for (int i = 0; i < 600 && !inPlay(); ++i) runtime.Step();
+                ++restarts;
+            }
+            TouchColdMemory();
+            state.ResumeTiming();
+        }
+        state.counters["level"] = level;
+        state.counters["restarts"] = static_cast<double>(restarts);
+        state.SetItemsProcessed(state.iterations());
+        state.SetLabel("items = frames");
+        app::FinishRun(runtime, options, 1);
+    }
+    engine::Preferences::Flush();
+}
+BENCHMARK(BM_AutoplayLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
 
 }  // namespace
 

@@ -29,6 +29,9 @@ ENGINE_REGISTER_COMPONENT(game::GameManager);
 
 namespace {
 engine::Ref<GameManager> s_instance;
+LevelSelection s_selection;
+// The exit code of a command line that names what the content does not have.
+constexpr int kBadArguments = 2;
 const uint32_t kSubscriptions[] = {
     kit::EventId<kit::Event_LevelCompleted>(),
     kit::EventId<kit::Event_LoseScreenRetry>(),
@@ -48,6 +51,10 @@ void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
         .Field("m_canvasDebugUI", &GameManager::m_canvasDebugUI)
         .Field("m_coinDisplayManager", &GameManager::m_coinDisplayManager)
         .Field("m_keyDisplayManager", &GameManager::m_keyDisplayManager);
+}
+
+void GameManager::SetLevelSelection(LevelSelection selection) {
+    s_selection = std::move(selection);
 }
 
 GameManager* GameManager::Instance() {
@@ -249,15 +256,66 @@ void GameManager::OnUpdate() {
     kit::EventManager::Process(1.0f / 180.0f);
 }
 
+int GameManager::CurrentFunnel() const {
+    int count = static_cast<int>(m_levelFunnels.size());
+    if (s_selection.funnel >= 0 && s_selection.funnel < count) return s_selection.funnel;
+    int funnel = m_data.m_remoteVars.level_funnel;
+    return funnel < 0 || funnel >= count ? 0 : funnel;
+}
+
 const std::vector<engine::AssetRef<engine::Template>>& GameManager::FunnelLevels() {
     int funnel = m_data.m_remoteVars.level_funnel;
-    if (funnel < 0 || funnel >= static_cast<int>(m_levelFunnels.size())) {
+    if (s_selection.funnel < 0 && (funnel < 0 || funnel >= static_cast<int>(m_levelFunnels.size())))
         engine::LogError("level_funnel {0} is outside the {1} level funnels; playing funnel 0", funnel,
                          static_cast<int>(m_levelFunnels.size()));
-        funnel = 0;
-    }
     static const std::vector<engine::AssetRef<engine::Template>> none;
-    return m_levelFunnels.empty() ? none : m_levelFunnels[static_cast<size_t>(funnel)].m_levels;
+    return m_levelFunnels.empty() ? none : m_levelFunnels[static_cast<size_t>(CurrentFunnel())].m_levels;
+}
+
+bool GameManager::ResolveSelection(int& firstLevel) {
+    const LevelSelection& sel = s_selection;
+    auto refuse = [](const std::string& why) {
+        engine::LogError("{0}", why);
+        engine::Runtime::Current().Quit(kBadArguments);
+        return false;
+    };
+    int funnels = static_cast<int>(m_levelFunnels.size());
+    if (sel.funnel >= funnels)
+        return refuse(engine::Format("--funnel {0}: there are {1} level funnels (0 to {2})", sel.funnel,
+                                     funnels, funnels - 1));
+    if (!sel.Chosen()) return true;
+    int count = sel.premium ? static_cast<int>(m_premiumLevelContents.size())
+                            : static_cast<int>(FunnelLevels().size());
+    const char* flag = sel.premium ? "--premium" : sel.startOnly ? "--level" : "--levels";
+    std::string where =
+        sel.premium ? std::string("premium levels") : engine::Format("levels in funnel {0}", CurrentFunnel());
+    if (count == 0) return refuse(engine::Format("{0}: there are no {1}", flag, where));
+    m_playList.clear();
+    if (sel.all)
+        for (int i = 0; i < count; ++i) m_playList.push_back(i);
+    for (int i : sel.levels) {
+        if (i >= count)
+            return refuse(
+                engine::Format("{0} {1}: there are {2} {3} (0 to {4})", flag, i, count, where, count - 1));
+        m_playList.push_back(i);
+    }
+    firstLevel = m_playList.front();
+    m_playListNext = 1;
+    if (sel.startOnly) m_playList.clear();
+    return true;
+}
+
+bool GameManager::AdvanceSelection() {
+    if (m_playList.empty()) return false;
+    // Each chosen level is played once: the end screen's button, continue or retry, goes to the next one.
+    if (m_playListNext < m_playList.size()) {
+        SceneContents().Load(m_playList[m_playListNext++]);
+        return true;
+    }
+    m_playList.clear();
+    if (!s_selection.endRunWhenDone) return false;
+    engine::Runtime::Current().Quit(0);
+    return true;
 }
 
 void GameManager::Create() {
@@ -268,14 +326,22 @@ void GameManager::Create() {
     scm.SetSceneContentsArray(FunnelLevels());
     auto& save = m_saveDataManager.Data();
     const int premiumCount = static_cast<int>(m_premiumLevelContents.size());
-    if (save.m_premiumLevelIndex >= premiumCount) {
+    int chosenLevel = -1;
+    if (!ResolveSelection(chosenLevel)) return;
+    if (chosenLevel < 0 && save.m_premiumLevelIndex >= premiumCount) {
         // A build without that premium level would load nothing at all: resume the regular list instead.
         engine::LogWarning(
             "Saved premium level {0} is not among the {1} premium levels; playing regular level {2}",
             save.m_premiumLevelIndex, premiumCount, save.m_levelIndex);
         save.m_premiumLevelIndex = -1;
     }
-    if (save.m_premiumLevelIndex >= 0) {
+    if (chosenLevel >= 0 && s_selection.premium) {
+        m_directPremium = true;
+        scm.SetSceneContentsArray(m_premiumLevelContents);
+        scm.Init(chosenLevel, false);
+    } else if (chosenLevel >= 0) {
+        scm.Init(chosenLevel, false);
+    } else if (save.m_premiumLevelIndex >= 0) {
         EnterPremiumLevelWithoutLoad(save.m_premiumLevelIndex);
         scm.Init(save.m_premiumLevelIndex, false);
     } else {
@@ -293,6 +359,19 @@ void GameManager::Create() {
     stats.firstLevelSeconds = engine::Time::RealtimeSinceStartup();
 }
 
+bool GameManager::SwitchLevel(int funnel, int level, bool premium) {
+    if (funnel < 0 || funnel >= FunnelCount() || level < 0) return false;
+    int count = premium ? static_cast<int>(m_premiumLevelContents.size())
+                        : static_cast<int>(m_levelFunnels[static_cast<size_t>(funnel)].m_levels.size());
+    if (level >= count) return false;
+    m_playList.clear();
+    s_selection.funnel = funnel;
+    m_directPremium = premium;
+    SceneContents().SetSceneContentsArray(premium ? m_premiumLevelContents : FunnelLevels());
+    SceneContents().Load(level);
+    return true;
+}
+
 void GameManager::EnterPremiumLevelWithoutLoad(int i) {
     m_saveDataManager.Data().m_premiumLevelIndex = i;
     SceneContents().SetSceneContentsArray(m_premiumLevelContents);
@@ -304,10 +383,11 @@ void GameManager::EnterPremiumLevel(int i) {
 }
 
 bool GameManager::IsInPremiumLevel() {
-    return m_saveDataManager.Data().m_premiumLevelIndex >= 0;
+    return m_directPremium || m_saveDataManager.Data().m_premiumLevelIndex >= 0;
 }
 
 void GameManager::ExitPremiumLevel() {
+    m_directPremium = false;
     m_saveDataManager.Data().m_premiumLevelIndex = -1;
     SceneContents().SetSceneContentsArray(FunnelLevels());
     SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
@@ -355,13 +435,15 @@ void GameManager::OnEvent(const kit::BaseEvent& e) {
     if (auto* won = e.As<kit::Event_LevelCompleted>()) {
         OnLevelCompleted(won->levelIndex);
     } else if (e.As<kit::Event_WinScreenContinue>()) {
-        if (IsInPremiumLevel())
-            ExitPremiumLevel();
-        else
-            SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
+        if (!AdvanceSelection()) {
+            if (IsInPremiumLevel())
+                ExitPremiumLevel();
+            else
+                SceneContents().Load(m_saveDataManager.Data().m_levelIndex);
+        }
         AdTimes().ShowReviewPromptIfAllowed();
     } else if (e.As<kit::Event_LoseScreenRetry>()) {
-        RestartLevel();
+        if (!AdvanceSelection()) RestartLevel();
     } else if (auto* added = e.As<kit::Event_CurrencyAdded>()) {
         kit::CurrencyDisplayManager* display = added->currencyType == kit::CurrencyType::Coin  ? CoinDisplay()
                                                : added->currencyType == kit::CurrencyType::Key ? KeyDisplay()

@@ -43,8 +43,24 @@ struct PremiumLevel {
     }
 };
 
+/// Levels chosen on the command line for one run. Nothing of it is saved: the save's progress moves only
+/// as usual, when a level is won.
+struct LevelSelection {
+    int funnel = -1;              ///< -1: the funnel the remote variable "level_funnel" chooses
+    bool premium = false;         ///< the indices name premium levels
+    bool all = false;             ///< every level of the list, in order
+    std::vector<int> levels;      ///< play order; empty and not `all`: no level chosen
+    bool startOnly = false;       ///< play starts at levels[0] and then goes on as usual
+    bool endRunWhenDone = false;  ///< the run ends at the end screen of the last chosen level
+    bool Chosen() const { return all || !levels.empty(); }
+};
+
 class GameManager : public engine::Component, public kit::IEventListener {
   public:
+    /// Takes effect when the first level is built; call it before the main scene starts.
+    static void SetLevelSelection(LevelSelection selection);
+    /// The funnel being played: the chosen one, else the remote variable's (funnel 0 when out of range).
+    int CurrentFunnel() const;
     static GameManager* Instance();
     /// The configuration asset the main scene names.
     static constexpr const char* kConfigId = "config/game_manager_data";
@@ -82,6 +98,10 @@ class GameManager : public engine::Component, public kit::IEventListener {
     kit::UIManager* UI() const;
     kit::SceneContentManager& SceneContents();
 
+    /// Plays a level at once, as the command line's choice does: the save's progress moves only if it is
+    /// won. False (nothing changes) for a funnel or level that does not exist.
+    bool SwitchLevel(int funnel, int level, bool premium);
+    int FunnelCount() const { return static_cast<int>(m_levelFunnels.size()); }
     void EnterPremiumLevelWithoutLoad(int i);
     void EnterPremiumLevel(int i);
     bool IsInPremiumLevel();
@@ -106,6 +126,15 @@ class GameManager : public engine::Component, public kit::IEventListener {
     bool StartGateOpen();
     void OnLevelCompleted(int levelIndex);
     const std::vector<engine::AssetRef<engine::Template>>& FunnelLevels();
+    /// Checks the command line's choice against the content and turns it into the play list. False (logged,
+    /// the run ends with the bad-arguments code) when it names a funnel or level that does not exist.
+    bool ResolveSelection(int& firstLevel);
+    /// Moves to the next chosen level after an end screen; false when no choice is being played.
+    bool AdvanceSelection();
+    std::vector<int> m_playList;
+    size_t m_playListNext = 0;
+    /// A premium level chosen on the command line: played like one without marking the save.
+    bool m_directPremium = false;
     bool m_isPrimary = false;
     double m_startGateBegan = 0;  // real time of creation
     engine::Ref<kit::UIManager> m_uiManager;

@@ -1,5 +1,5 @@
 #pragma once
-// Rect fields in content: [x, y, width, height].
+// Rect fields in content: [x, y, width, height]. One codec for every Rect field (camera viewports, UI).
 #include "engine/content/Reflection.h"
 
 namespace engine {

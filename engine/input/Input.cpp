@@ -37,6 +37,8 @@ struct State {
     // SDL finger id of the primary pointer, when a finger holds it.
     bool fingerActive = false;
     int64_t fingerId = 0;
+    // Fingers on the screen: as the events left them, and as this frame sees it.
+    int fingersQueued = 0, fingers = 0;
 };
 
 State& S() {
@@ -99,12 +101,21 @@ void Input::InjectKey(std::string_view name, bool down) {
     S().queue.push_back(std::move(e));
 }
 
+int Input::FingerCount() {
+    return S().fingers;
+}
+
+void Input::InjectFingerCount(int count) {
+    S().fingersQueued = std::max(0, count);
+}
+
 void Input::NewFrame() {
     State& s = S();
     s.wentDown = s.wentUp = false;
     s.keysDown.clear();
     s.keysUp.clear();
     s.frameStart = s.position;
+    s.fingers = s.fingersQueued;
     // Swapping with a cleared second buffer keeps both capacities: queuing input does not allocate.
     std::vector<QueuedEvent>& events = s.applying;
     events.clear();
@@ -160,6 +171,7 @@ bool Input::QueueSdlEvent(const SDL_Event& ev, IVec2 windowSize, IVec2 drawableS
             InjectPointer(fromWindow(ev.motion.x, ev.motion.y), PointerPhase::Move);
             return true;
         case SDL_FINGERDOWN:
+            ++s.fingersQueued;
             if (s.fingerActive) return true;
             s.fingerActive = true;
             s.fingerId = ev.tfinger.fingerId;
@@ -170,6 +182,7 @@ bool Input::QueueSdlEvent(const SDL_Event& ev, IVec2 windowSize, IVec2 drawableS
             InjectPointer(fromFinger(ev.tfinger.x, ev.tfinger.y), PointerPhase::Move, true);
             return true;
         case SDL_FINGERUP:
+            s.fingersQueued = std::max(0, s.fingersQueued - 1);
             if (!s.fingerActive || ev.tfinger.fingerId != s.fingerId) return true;
             s.fingerActive = false;
             InjectPointer(fromFinger(ev.tfinger.x, ev.tfinger.y), PointerPhase::Up, true);

@@ -31,6 +31,8 @@ class Input {
     static bool GetPointerUp();
     /// The pointer came from a finger rather than the mouse.
     static bool PointerIsTouch();
+    /// Fingers touching the screen this frame, the primary pointer's included (0 with a mouse).
+    static int FingerCount();
 
     /// Keys by SDL name, case-insensitive: "F9", "R", "Escape", "Space", "Left Shift".
     static bool GetKey(std::string_view name);
@@ -45,6 +47,8 @@ class Input {
     // Feeding input -------------------------------------------------------------------------------------
     /// Queues a pointer event at `position` (drawable pixels, bottom-left origin, y up).
     static void InjectPointer(Vec2 position, PointerPhase phase, bool touch = false);
+    /// Sets the fingers on the screen from the next frame on (tests; windows count SDL's finger events).
+    static void InjectFingerCount(int count);
     /// Queues a key change by SDL name.
     static void InjectKey(std::string_view name, bool down);
     static void SetScreenSize(IVec2 size);

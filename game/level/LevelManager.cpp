@@ -75,6 +75,8 @@ void LevelManager::OnStart() {
         gm->SaveData().Data().m_equippedWeaponType = WeaponType::Sword;
     m_hasBoss = AnyBossLeft();
     m_startFrame = engine::Time::FrameCount();
+    m_startUnscaledTime = engine::Time::UnscaledTime();
+    m_playerHitConnection = Player::OnPlayerGetHit().Connect([this] { ++m_hitsTaken; });
     m_timeScaleMin = engine::Time::TimeScale();
     ChangeState(LevelState::WaitingToStart);
     const GameManagerData& data = GameManager::Data();
@@ -89,6 +91,7 @@ void LevelManager::OnStart() {
 
 void LevelManager::OnDestroy() {
     m_enemyDiedConnection.Disconnect();
+    m_playerHitConnection.Disconnect();
     if (s_instance.Get() == this) s_instance.Reset();
 }
 
@@ -245,9 +248,14 @@ bool LevelManager::SlowMotionWanted(int32_t& index) const {
 }
 
 void LevelManager::QueueResult(bool won) {
-    int index = GameManager::Instance() ? GameManager::Instance()->SceneContents().CurrentSceneIndex() : 0;
+    GameManager* gm = GameManager::Instance();
+    int index = gm ? gm->SceneContents().CurrentSceneIndex() : 0;
     LevelRecord record;
     record.index = index;
+    record.funnel = gm ? gm->CurrentFunnel() : 0;
+    record.premium = gm && gm->IsInPremiumLevel();
+    record.hitsTaken = m_hitsTaken;
+    record.durationS = engine::Time::UnscaledTime() - m_startUnscaledTime;
     record.result = won ? "won" : "lost";
     record.reason = m_resultReason;
     record.frames = engine::Time::FrameCount() - m_startFrame;

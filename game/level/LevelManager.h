@@ -55,6 +55,8 @@ class LevelManager : public kit::SceneContentRoot {
     /// The lowest time scale seen since the first frame, and the frame it started on.
     float m_timeScaleMin = 1;
     int64_t m_startFrame = 0;
+    float m_startUnscaledTime = 0;
+    int32_t m_hitsTaken = 0;
 
     void ChangeState(LevelState newState);
     void StartGameplay();
@@ -94,7 +96,7 @@ class LevelManager : public kit::SceneContentRoot {
 
     mutable std::vector<CameraTarget*>
         m_cameraTargetScratch;  // kept, so the per-frame query allocates nothing
-    engine::Connection m_enemyDiedConnection;
+    engine::Connection m_enemyDiedConnection, m_playerHitConnection;
     mutable std::vector<Enemy*> m_enemyScratch;
 };
 

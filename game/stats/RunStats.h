@@ -17,6 +17,12 @@ struct LevelRecord {
     int kills = 0;           ///< enemies killed in the level
     int coins = 0;           ///< the level's coins when it ended, its win reward included
     int keys = 0;            ///< keys picked up in the level
+    int funnel = 0;          ///< the funnel played (premium levels too: the one they return to)
+    bool premium = false;
+    int hitsTaken = 0;  ///< hits the player took
+    /// Seconds on the engine's unscaled clock from the level's first frame to its result: what the player
+    /// sits through, slow motion included, whatever the machine's speed.
+    double durationS = 0;
 };
 
 struct RunStats {

@@ -284,7 +284,7 @@ void HUD::UpdateLevelBar() {
     kit::SceneContentManager& scm = gm->SceneContents();
     int i = scm.CurrentSceneIndex();
     int n = static_cast<int>(m_levelBarHighlights.size());
-    if (i < 0 || n == 0 || save->m_premiumLevelIndex >= 0) return;
+    if (i < 0 || n == 0 || gm->IsInPremiumLevel()) return;
     int c = i % n;
     const GameManagerData& data = GameManager::Data();
     for (int k = 0; k < n; ++k) {

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputScript.h"
+#include "app/Modules.h"
 
 namespace {
 
@@ -44,6 +45,21 @@ TEST(CommandLine, BadArgumentsAreRefusedWithAReason) {
         {{"--headless", "--screenshot", "a.png"}, "--screenshot needs rendering"},
         {{"--language", "fr"}, "--language needs en or de"},
         {{"--language"}, "--language needs en or de"},
+        {{"--level", "-1"}, "--level needs a level number from 0"},
+        {{"--level", "0,3"}, "--level needs a level number from 0"},
+        {{"--level", "all"}, "--level needs a level number from 0"},
+        {{"--levels", "0,,3"}, "--levels needs all or level numbers from 0 separated by commas"},
+        {{"--levels", "0,3,"}, "--levels needs all or level numbers"},
+        {{"--levels", "some"}, "--levels needs all or level numbers"},
+        {{"--premium"}, "--premium needs all or level numbers"},
+        {{"--funnel", "x"}, "--funnel needs a funnel number from 0"},
+        {{"--level", "1", "--levels", "all"}, "choose one of --level and --levels"},
+        {{"--levels", "1", "--level", "2"}, "choose one of --level and --levels"},
+        {{"--levels", "1", "--levels", "2"}, "--levels is given twice"},
+        {{"--premium", "0", "--level", "2"}, "choose one of --premium and --level"},
+        {{"--autoplay", "--scene", "main"}, "leave out --scene and --mode practice"},
+        {{"--level", "1", "--mode", "practice"}, "leave out --scene and --mode practice"},
+        {{"--autoplay", "--replay", "in.txt"}, "choose one of --autoplay and --replay"},
     };
     for (const Case& c : cases) {
         auto r = Parse(c.args);
@@ -71,6 +87,59 @@ TEST(CommandLine, GoodArgumentsReachTheOptions) {
     EXPECT_FALSE(Parse({}).options.dev);
     EXPECT_EQ(Parse({"--help"}).action, Action::Help);
     EXPECT_EQ(Parse({"--headless", "-h", "--bad"}).action, Action::Help) << "help wins over what follows";
+}
+
+TEST(CommandLine, LevelChoicesReachTheOptionsInTheirOrder) {
+    struct Case {
+        std::vector<std::string> args;
+        bool premium, all, startOnly;
+        std::vector<int> indices;
+    } cases[] = {
+        {{"--level", "4"}, false, false, true, {4}},
+        {{"--levels", "all"}, false, true, false, {}},
+        {{"--levels", "7,0,3,3"}, false, false, false, {7, 0, 3, 3}},
+        {{"--premium", "2"}, true, false, false, {2}},
+        {{"--premium", "all", "--autoplay"}, true, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        auto r = Parse(c.args);
+        ASSERT_EQ(r.action, Action::Run) << c.args[0] << ": " << r.error;
+        const app::LevelSet& set = c.premium ? r.options.premium : r.options.levels;
+        EXPECT_TRUE(set.chosen) << c.args[0];
+        EXPECT_FALSE((c.premium ? r.options.levels : r.options.premium).chosen) << c.args[0];
+        EXPECT_EQ(set.all, c.all) << c.args[0];
+        EXPECT_EQ(set.startOnly, c.startOnly) << c.args[0];
+        EXPECT_EQ(set.indices, c.indices) << c.args[0];
+    }
+    auto r = Parse({"--autoplay", "--funnel", "1", "--levels", "all"});
+    ASSERT_EQ(r.action, Action::Run) << r.error;
+    EXPECT_TRUE(r.options.autoplay);
+    EXPECT_EQ(r.options.funnel, 1);
+    EXPECT_FALSE(Parse({}).options.funnel);
+}
+
+TEST(CommandLine, OnlyTheBotPlayingAChosenSetEndsTheRunAfterIt) {
+    struct Case {
+        std::vector<std::string> args;
+        bool endsRun;
+    } cases[] = {
+        {{"--autoplay", "--levels", "all"}, true},
+        {{"--autoplay", "--premium", "1"}, true},
+        {{"--autoplay", "--level", "1"}, false},  // a start point, then the usual progression
+        {{"--autoplay"}, false},
+        {{"--levels", "0,3"}, false},  // a player goes on playing
+    };
+    for (const Case& c : cases) {
+        auto r = Parse(c.args);
+        ASSERT_EQ(r.action, Action::Run) << r.error;
+        game::LevelSelection sel = app::LevelSelectionOf(r.options);
+        EXPECT_EQ(sel.endRunWhenDone, c.endsRun) << c.args.back();
+    }
+    game::LevelSelection premium = app::LevelSelectionOf(Parse({"--premium", "2", "--funnel", "1"}).options);
+    EXPECT_TRUE(premium.premium);
+    EXPECT_EQ(premium.levels, std::vector<int>{2});
+    EXPECT_EQ(premium.funnel, 1);
+    EXPECT_FALSE(app::LevelSelectionOf(Parse({}).options).Chosen());
 }
 
 TEST(CommandLine, ModeChoosesTheGameOrThePracticeAndNamesABadValue) {

@@ -115,6 +115,21 @@ TEST_F(InputTest, FirstFingerIsThePrimaryPointer) {
     EXPECT_EQ(Input::PointerDelta(), Vec2(0, 150)) << "finger moving up the screen";
 }
 
+TEST_F(InputTest, EveryFingerOnTheScreenIsCountedFromTheNextFrame) {
+    for (SDL_FingerID id : {1, 2, 3, 4}) Sdl(Finger(SDL_FINGERDOWN, id, 0.2f * static_cast<float>(id), 0.5f));
+    EXPECT_EQ(Input::FingerCount(), 0) << "events take effect at the next frame";
+    Input::NewFrame();
+    EXPECT_EQ(Input::FingerCount(), 4);
+    Sdl(Finger(SDL_FINGERUP, 3, 0.6f, 0.5f));
+    Sdl(Finger(SDL_FINGERUP, 1, 0.2f, 0.5f));  // the primary pointer's finger
+    Input::NewFrame();
+    EXPECT_EQ(Input::FingerCount(), 2);
+    EXPECT_TRUE(Input::GetPointerUp());
+    for (SDL_FingerID id : {2, 4, 9}) Sdl(Finger(SDL_FINGERUP, id, 0.5f, 0.5f));  // 9 never went down
+    Input::NewFrame();
+    EXPECT_EQ(Input::FingerCount(), 0);
+}
+
 TEST_F(InputTest, KeysByNameIgnoringCase) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;

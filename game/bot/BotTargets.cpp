@@ -1,0 +1,58 @@
+#include "game/bot/BotTargets.h"
+
+#include "engine/core/GameObject.h"
+#include "game/enemy/Enemy.h"
+#include "game/level/LevelManager.h"
+#include "game/projectiles/Projectile.h"
+#include "game/slicing/Slicable.h"
+
+namespace game {
+
+namespace {
+engine::Signal<std::vector<BotTarget>&>& Sources() {
+    static engine::Signal<std::vector<BotTarget>&> s;
+    return s;
+}
+
+// Scratch kept between frames, so a collection allocates nothing once warmed.
+std::vector<Enemy*> s_enemies;
+std::vector<Slicable*> s_slicables;
+std::vector<Projectile*> s_projectiles;
+
+void CollectLevelObjects(std::vector<BotTarget>& out) {
+    LevelManager* level = LevelManager::Instance();
+    if (!level) return;
+    engine::GameObject& root = level->GetGameObject();
+    s_enemies.clear();
+    root.GetComponentsInChildren(s_enemies);
+    for (const Enemy* e : s_enemies)
+        if (e->State != EnemyState::Removed && !e->IsBeingRemoved())
+            out.push_back({e->GetProjectileTargetPos(), BotTargetKind::Enemy});
+    // What flies at the player: cut, reflected or sent back by the same swipe a player makes.
+    s_projectiles.clear();
+    root.GetComponentsInChildren(s_projectiles);
+    for (const Projectile* p : s_projectiles)
+        if (!p->IsSpent() && !p->m_isPlayer && !p->IsReflected)
+            out.push_back({p->GetTransform().Position(), BotTargetKind::Projectile});
+    s_slicables.clear();
+    root.GetComponentsInChildren(s_slicables);
+    for (const Slicable* s : s_slicables) {
+        // Halves of earlier cuts fly off by themselves; an enemy's own body is aimed at above.
+        if (s->timeLastSlice != 0 || s->IsDestroying() || s->m_consumed) continue;
+        if (s->GetGameObject().GetComponentInParent<Enemy>()) continue;
+        out.push_back({s->GetTransform().Position(), BotTargetKind::Prop});
+    }
+}
+}  // namespace
+
+engine::Connection BotTargets::Register(Source source) {
+    return Sources().Connect(std::move(source));
+}
+
+void BotTargets::Collect(std::vector<BotTarget>& out) {
+    out.clear();
+    CollectLevelObjects(out);
+    Sources().Emit(out);
+}
+
+}  // namespace game

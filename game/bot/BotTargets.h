@@ -1,0 +1,28 @@
+#pragma once
+// What the autoplay bot may swipe at. Each kind of object that can threaten the player (or be cut for its
+// reward) adds itself as a source; a new kind registers its own source instead of teaching the bot.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "engine/math/Math.h"
+
+namespace game {
+
+enum class BotTargetKind { Enemy, Prop, Projectile };
+
+struct BotTarget {
+    engine::Vec3 position{0};  ///< the point the blade should pass through, world
+    BotTargetKind kind = BotTargetKind::Enemy;
+};
+
+class BotTargets {
+  public:
+    using Source = std::function<void(std::vector<BotTarget>&)>;
+    /// Adds a source, asked on every collection while the returned connection lives.
+    [[nodiscard]] static engine::Connection Register(Source source);
+    /// Clears `out`, then lets every source append what it knows: enemies, uncut props, then the rest.
+    static void Collect(std::vector<BotTarget>& out);
+};
+
+}  // namespace game
