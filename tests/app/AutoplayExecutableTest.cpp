@@ -50,8 +50,8 @@ void PlayAll(const std::string& name, const std::string& funnelArgs, const std::
     // A portrait phone screen, which the end screens are laid out for.
     // A level rides for at most about 90 s; the run ends by itself after the last one, well before this.
     int64_t frameLimit = static_cast<int64_t>(expected.size()) * 150 * 60;
-    auto r = RunGame("--headless --size 540x960 --autoplay " + choice + " --data " + data + "/save --summary " +
-                     summary + " --frames " + std::to_string(frameLimit));
+    auto r = RunGame("--headless --size 540x960 --autoplay " + choice + " --data " + data +
+                     "/save --summary " + summary + " --frames " + std::to_string(frameLimit));
     ASSERT_EQ(r.exitCode, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
     engine::Json sum = engine::Json::parse(ReadAll(summary), nullptr, false);
     ASSERT_TRUE(sum.is_object()) << ReadAll(summary);
