@@ -115,6 +115,9 @@ class Level {
         BuildPath();
     }
 
+    float Length() const { return m_length; }
+    float Seconds() const { return m_length / m_desc.value("speed", 2.6f); }
+
     Json Build() {
         Json root = {{"name", m_desc.at("name")}, {"components", Json::array({LevelManagerComponent()})}};
         Json& children = root["children"] = Json::array();
@@ -357,6 +360,21 @@ class Level {
         return false;
     }
 
+    // The nearest place at or after `at` whose path is level from the walk-up stretch before it to just
+    // past it.
+    float FlatPlaceFrom(float at, const std::string& what) const {
+        for (float d = at; d < m_length - 2.0f; d += 0.5f) {
+            float lo = 1e9f, hi = -1e9f;
+            for (float s = std::max(0.0f, d - 10.0f); s <= d + 2.0f; s += 0.5f) {
+                float y = FrameAt(s).at.y;
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+            }
+            if (hi - lo < 0.05f) return d;
+        }
+        Fail(m_file, "/placements: no level ground for \"" + what + "\" after " + std::to_string(at));
+    }
+
     Json Trigger(const std::string& name, const Frame& f, float length, Json component) const {
         return {{"name", name},
                 {"transform", Transform(f.at + Vec3(0, 1, 0), Vec3(0, f.yaw, 0))},
@@ -371,6 +389,8 @@ class Level {
         if (at < 0 || at > m_length)
             Fail(m_file, "/placements: \"" + put + "\" at " + std::to_string(at) + " is off the path (0 to " +
                              std::to_string(m_length) + ")");
+        // Enemies walk on the level they stand on: keep them off the slopes they would walk into.
+        if (put == "enemy" || put == "squad" || put == "spawner") at = FlatPlaceFrom(at, put);
         float side = p.value("side", 0.0f);
         float length = p.value("length", 10.0f);
         Frame f = FrameAt(at);
@@ -468,14 +488,15 @@ int main(int argc, char** argv) {
         std::sort(files.begin(), files.end());
         if (files.empty()) Fail((in / "levels").string(), "no level descriptions");
         for (const fs::path& file : files) {
-            Json level = Level(file.string(), ReadJson(file), settings).Build();
+            Level built(file.string(), ReadJson(file), settings);
+            Json level = built.Build();
             fs::path target = out / file.filename();
             std::ofstream o(target);
             std::string text;
             Write(text, level, 0);
             o << text << "\n";
             if (!o) Fail(target.string(), "cannot write");
-            std::printf("%s\n", target.string().c_str());
+            std::printf("%s: %.1f units, %.0f s\n", target.string().c_str(), built.Length(), built.Seconds());
         }
     } catch (const Failure& f) {
         std::fprintf(stderr, "levelgen: %s\n", f.message.c_str());
