@@ -348,7 +348,7 @@ class Level {
             }
         };
         scatter(m_setting.at("near"), 3.2f, 4.5f, 11.0f, 0.8f, 1.25f);
-        scatter(m_setting.at("far"), 9.0f, 22.0f, 45.0f, 1.0f, 1.8f);
+        scatter(m_setting.at("far"), 9.0f, 28.0f, 55.0f, 1.0f, 1.8f);
     }
 
     bool NearPath(Vec3 at, float radius) const {
