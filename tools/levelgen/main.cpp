@@ -1,6 +1,16 @@
 // Builds each level file from a compact description: a path, a setting and a list of placements along the
 // path. Scenery comes from the setting's kit of templates, scattered with the engine's seeded random source,
 // so the same description always gives the same level.
+//
+// A description (tools/levelgen/levels/<file>.json, written to content/levels/<file>.json):
+//   name, setting (a key of settings.json), difficulty, seed, speed (the rider's cruising speed),
+//   winKillCount and icon (optional), start (the opening target set, a template), path ([x, y, z] points:
+//   the handles are made flat), placements: {"at": distance along the path, "put": kind, ...}. Kinds:
+//   targets (count, spacing, shape), enemy (type: plain, shielded, sentry, archer, boss), squad and spawner
+//   (type: a template in templates/setups), shooter (kind: a named place for a shooter), coins (count),
+//   key, gallows (type: crates or lanterns on ropes over the path), speed (length, speed), slowmo (length,
+//   kind), noslowmo (length), popup (premium: the offered premium level), hint (type).
+//   "side" moves a placement to the right of the path (negative: left).
 #include <algorithm>
 #include <array>
 #include <cmath>
