@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/spline/Spline.h"
+#include "game/enemy/Enemy.h"
 #include "game/level/LevelManager.h"
 #include "game/player/Player.h"
 #include "game/slicing/Slicable.h"
@@ -20,13 +22,32 @@ using namespace game;
 
 namespace {
 
+// The levels the game plays, as the main scene lists them: each funnel, then the premium levels.
+std::vector<std::vector<std::string>> ListedLevels() {
+    std::ifstream in(std::string(SLICEWAY_CONTENT_DIR) + "/scenes/main.json");
+    Json scene = Json::parse(in);
+    std::vector<std::vector<std::string>> lists;
+    for (const Json& object : scene["objects"])
+        for (const Json& c : object.value("components", Json::array())) {
+            if (c.value("type", "") != "GameManager") continue;
+            for (const Json& funnel : c["m_levelFunnels"]) lists.push_back(funnel["m_levels"]);
+            lists.emplace_back();
+            for (const Json& premium : c["m_premiumLevels"])
+                lists.back().push_back(premium["m_levelContent"]);
+        }
+    return lists;
+}
+
 // Every level as authored is a ride: a player on a path that bends and climbs, a speed zone, a slow-motion
 // zone and cuttable props before the end, 40 to 90 seconds long at the player's cruising speed.
 TEST(LevelContent, EveryLevelIsARideOfFortyToNinetySeconds) {
     Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
     Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
     LayerMatrix::LoadGlobal();
-    for (const char* id : {"levels/level_01", "levels/level_02", "levels/level_03", "levels/premium_01"}) {
+    std::vector<std::string> ids;
+    for (const auto& list : ListedLevels()) ids.insert(ids.end(), list.begin(), list.end());
+    ASSERT_FALSE(ids.empty());
+    for (const std::string& id : ids) {
         AssetRef<Template> asset;
         asset.Set(id);
         GameObject* level = Instantiate(asset);
@@ -63,6 +84,38 @@ TEST(LevelContent, EveryLevelIsARideOfFortyToNinetySeconds) {
         EXPECT_NE(level->GetTransform().Find("Props/FinishArch"), nullptr) << id;
         Destroy(*level);
         runtime.Step();
+    }
+}
+
+// Each funnel ends its ramp somewhere: a level won by its boss, and one won by a kill target its enemies
+// can meet without the spawners' help.
+TEST(LevelContent, EveryFunnelHasABossLevelAndAReachableKillTarget) {
+    Runtime runtime(RuntimeOptions{1.0 / 60.0, nullptr});
+    Assets::SetRoots({SLICEWAY_CONTENT_DIR, SLICEWAY_GENERATED_CONTENT_DIR});
+    LayerMatrix::LoadGlobal();
+    std::vector<std::vector<std::string>> lists = ListedLevels();
+    lists.pop_back();  // the premium levels are no funnel
+    ASSERT_GE(lists.size(), 2u);
+    for (const auto& funnel : lists) {
+        bool boss = false, killTarget = false;
+        for (const std::string& id : funnel) {
+            AssetRef<Template> asset;
+            asset.Set(id);
+            GameObject* level = Instantiate(asset);
+            ASSERT_NE(level, nullptr) << id;
+            auto* manager = level->GetComponent<LevelManager>();
+            ASSERT_NE(manager, nullptr) << id;
+            std::vector<Enemy*> enemies = level->GetComponentsInChildren<Enemy>();
+            for (const Enemy* e : enemies) boss = boss || e->m_type == EnemyType::Boss;
+            if (manager->m_winKillCount > 0) {
+                killTarget = true;
+                EXPECT_LE(manager->m_winKillCount, static_cast<int>(enemies.size())) << id;
+            }
+            Destroy(*level);
+            runtime.Step();
+        }
+        EXPECT_TRUE(boss) << funnel.front() << "'s funnel";
+        EXPECT_TRUE(killTarget) << funnel.front() << "'s funnel";
     }
 }
 
