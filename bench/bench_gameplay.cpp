@@ -101,6 +101,31 @@ using namespace engine;
 
 // ---- Enemies ----------------------------------------------------------------------------------------------
 
+/// An inactive level root with its manager, an 80 m ground, and a player carrying the main camera. The
+/// player has no collider: its hits would end the level the frame is measured in.
+struct BenchLevel {
+    GameObject* root = nullptr;
+    game::LevelManager* level = nullptr;
+    GameObject* body = nullptr;
+};
+BenchLevel MakeBenchLevel() {
+    GameObject& root = GameObject::Create("Level");
+    root.SetActive(false);
+    BenchLevel out{&root, &root.AddComponent<game::LevelManager>(), nullptr};
+    GameObject& ground = GameObject::Create("Ground", root.GetTransform());
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
+    GameObject& body = GameObject::Create("Player", root.GetTransform());
+    body.SetTag("Player");
+    body.AddComponent<game::Player>();
+    GameObject& cam = GameObject::Create("Camera", body.GetTransform());
+    cam.SetTag("MainCamera");
+    cam.AddComponent<Camera>();
+    cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
+    out.body = &body;
+    return out;
+}
+
 // Evicts the caches between frames, as the rest of a real frame (drawing, audio, the UI) does.
 void TouchColdMemory() {
     static std::vector<uint64_t> s_junk(4u << 20);  // 32 MB
@@ -130,20 +155,10 @@ void BM_FrameLevel40Enemies200Halves(benchmark::State& state) {
         runtime.AddModule(CreateRenderModule(ro));
         runtime.AddModule(std::make_unique<TweenModule>());
 
-        GameObject& root = GameObject::Create("Level");
-        root.SetActive(false);
-        auto& level = root.AddComponent<game::LevelManager>();
-        GameObject& ground = GameObject::Create("Ground", root.GetTransform());
-        ground.GetTransform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
-        // The player has no collider here: its hits would end the level the frame is measured in.
-        GameObject& body = GameObject::Create("Player", root.GetTransform());
-        body.SetTag("Player");
-        body.AddComponent<game::Player>();
-        GameObject& cam = GameObject::Create("Camera", body.GetTransform());
-        cam.SetTag("MainCamera");
-        cam.AddComponent<Camera>();
-        cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
+        BenchLevel bench = MakeBenchLevel();
+        GameObject& root = *bench.root;
+        game::LevelManager& level = *bench.level;
+        GameObject& body = *bench.body;
         AssetRef<Template> plain("templates/enemies/enemy_plain");
         if (!plain.Get()) {
             state.SkipWithError("authored enemy missing");
@@ -243,19 +258,9 @@ void BM_Frame500Projectiles(benchmark::State& state) {
         runtime.AddModule(CreateRenderModule(ro));
         runtime.AddModule(std::make_unique<TweenModule>());
 
-        GameObject& root = GameObject::Create("Level");
-        root.SetActive(false);
-        auto& level = root.AddComponent<game::LevelManager>();
-        GameObject& ground = GameObject::Create("Ground", root.GetTransform());
-        ground.GetTransform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().m_size = {80, 1, 80};
-        GameObject& body = GameObject::Create("Player", root.GetTransform());
-        body.SetTag("Player");
-        body.AddComponent<game::Player>();
-        GameObject& cam = GameObject::Create("Camera", body.GetTransform());
-        cam.SetTag("MainCamera");
-        cam.AddComponent<Camera>();
-        cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
+        BenchLevel bench = MakeBenchLevel();
+        GameObject& root = *bench.root;
+        game::LevelManager& level = *bench.level;
         AssetRef<Template> arrow("templates/projectiles/arrow");
         if (!arrow.Get()) {
             state.SkipWithError("authored arrow missing");
