@@ -95,7 +95,7 @@ class UIWindowStackDemoGermanTest : public UIWindowStackDemoTest {
     }
 };
 
-TEST_F(UIWindowStackDemoGermanTest, NoEnglishTextIsLeftOnTheWindowsOrTheBox) {
+TEST_F(UIWindowStackDemoGermanTest, NoEnglishTextIsLeftOnTheScreen) {
     auto english = engine::Assets::Load<kit::LocalizationData>("strings/english");
     auto german = engine::Assets::Load<kit::LocalizationData>("strings/german");
     ASSERT_TRUE(english && german);
@@ -106,16 +106,21 @@ TEST_F(UIWindowStackDemoGermanTest, NoEnglishTextIsLeftOnTheWindowsOrTheBox) {
             if (e.key == g.key && e.value != g.value) untranslated.insert(e.value);
     // The template's own labels too: a label nobody localizes keeps them.
     for (const char* label : {"Cancel", "Yes", "No", "Title", "Message"}) untranslated.insert(label);
-    int checked = 0;
-    for (const char* window : {"StackBackWindow", "StackPopupWindow", "MessageBox"}) {
-        kit::UIElement* element = manager->GetUIElement(window);
-        ASSERT_NE(element, nullptr) << window;
-        for (engine::Text* text : element->GetGameObject().GetComponentsInChildren<engine::Text>(true)) {
-            EXPECT_FALSE(untranslated.count(text->GetText())) << window << ": " << text->GetText();
-            ++checked;
+    // Everything shown on the canvas: the windows, the box, the carousel and the slots; again once the slots
+    // have stopped and show their pick buttons.
+    auto expectNoEnglish = [&] {
+        size_t shown = 0;
+        for (engine::Text* text : manager->GetGameObject().GetComponentsInChildren<engine::Text>()) {
+            EXPECT_FALSE(untranslated.count(text->GetText()))
+                << text->GetGameObject().Name() << ": " << text->GetText();
+            ++shown;
         }
-    }
-    EXPECT_GT(checked, 0);
+        EXPECT_GT(shown, 0u);
+    };
+    expectNoEnglish();
+    Frames(400);
+    ASSERT_NE(machine->GetState(), kit::UISlotMachine::State::Spinning);
+    expectNoEnglish();
     ASSERT_NE(TopBox(), nullptr);
     EXPECT_EQ(TopBox()->Title(), "Walzen drehen?");
     auto label = [&](MessageBoxResponse r) {
