@@ -148,6 +148,7 @@ bool FinishRun(engine::Runtime&, const Options& o, uint64_t seed) {
         j["frame_ms_max"] = s_times.maxMs;
         j["cuts"] = stats.cuts;
         j["kills"] = stats.kills;
+        j["ropes_cut"] = stats.ropesCut;
         j["levels"] = engine::Json::array();
         for (auto& l : stats.levels)
             j["levels"].push_back({{"index", l.index},

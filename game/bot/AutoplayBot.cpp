@@ -208,10 +208,9 @@ bool AutoplayBot::SwipeAtTarget() {
         engine::Vec3 p = camera->WorldToScreenPoint(t.position);
         if (p.z < nearest || p.z > farthest) continue;
         if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
-        // Threats first, the nearest of a kind first: props are cut only when nothing threatens.
-        bool better =
-            !best || (t.kind != BotTargetKind::Prop && best->kind == BotTargetKind::Prop) ||
-            ((t.kind == BotTargetKind::Prop) == (best->kind == BotTargetKind::Prop) && p.z < bestPoint.z);
+        // Threats first, the nearest of a kind first: props and ropes are cut only when nothing threatens.
+        bool better = !best || (IsThreat(t.kind) && !IsThreat(best->kind)) ||
+                      (IsThreat(t.kind) == IsThreat(best->kind) && p.z < bestPoint.z);
         if (better) {
             best = &t;
             bestPoint = p;
@@ -221,6 +220,8 @@ bool AutoplayBot::SwipeAtTarget() {
     // Across, back, then on the diagonals: a shield held one way does not stop every swing.
     static const Vec2 kDirs[] = {{1, 0}, {-1, 0}, {1, 0.6f}, {-1, -0.6f}, {1, -0.6f}, {-1, 0.6f}};
     Vec2 dir = kDirs[static_cast<size_t>(m_swipeCount++) % std::size(kDirs)];
+    // A rope hangs straight down: straight across crosses it wherever the blade ends up along it.
+    if (best->kind == BotTargetKind::Rope) dir.y = 0;
     for (const Step& s : Swipe(Vec2(bestPoint), dir, screen.y * 0.18f, screen)) m_queue.push_back(s);
     return true;
 }

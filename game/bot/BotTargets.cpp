@@ -4,6 +4,7 @@
 #include "game/enemy/Enemy.h"
 #include "game/level/LevelManager.h"
 #include "game/projectiles/Projectile.h"
+#include "game/slicing/CuttableRope.h"
 #include "game/slicing/Slicable.h"
 
 namespace game {
@@ -18,6 +19,7 @@ engine::Signal<std::vector<BotTarget>&>& Sources() {
 std::vector<Enemy*> s_enemies;
 std::vector<Slicable*> s_slicables;
 std::vector<Projectile*> s_projectiles;
+std::vector<CuttableRope*> s_ropes;
 
 void CollectLevelObjects(std::vector<BotTarget>& out) {
     LevelManager* level = LevelManager::Instance();
@@ -41,6 +43,18 @@ void CollectLevelObjects(std::vector<BotTarget>& out) {
         if (s->timeLastSlice != 0 || s->IsDestroying() || s->m_consumed) continue;
         if (s->GetGameObject().GetComponentInParent<Enemy>()) continue;
         out.push_back({s->GetTransform().Position(), BotTargetKind::Prop});
+    }
+    // A hung load drops once its rope is cut: aim at the middle of the rope, the part the blade can cut.
+    s_ropes.clear();
+    root.GetComponentsInChildren(s_ropes);
+    for (const CuttableRope* r : s_ropes) {
+        const kit::RopeController* rope = r->m_rope.Get();
+        if (!rope || rope->State() != kit::RopeControllerState::Connected) continue;
+        const engine::GameObject* anchor = rope->whatTheRopeIsConnectedTo.Get();
+        const engine::GameObject* load = rope->whatIsHangingFromTheRope.Get();
+        if (!anchor || !load) continue;
+        engine::Vec3 a = anchor->GetTransform().Position(), b = load->GetTransform().Position();
+        out.push_back({(a + b) * 0.5f, BotTargetKind::Rope});
     }
 }
 }  // namespace

@@ -9,7 +9,12 @@
 
 namespace game {
 
-enum class BotTargetKind { Enemy, Prop, Projectile };
+enum class BotTargetKind { Enemy, Prop, Projectile, Rope };
+
+/// Enemies and what they throw; props and ropes are cut only when nothing threatens.
+inline bool IsThreat(BotTargetKind kind) {
+    return kind == BotTargetKind::Enemy || kind == BotTargetKind::Projectile;
+}
 
 struct BotTarget {
     engine::Vec3 position{0};  ///< the point the blade should pass through, world
@@ -21,7 +26,8 @@ class BotTargets {
     using Source = std::function<void(std::vector<BotTarget>&)>;
     /// Adds a source, asked on every collection while the returned connection lives.
     [[nodiscard]] static engine::Connection Register(Source source);
-    /// Clears `out`, then lets every source append what it knows: enemies, uncut props, then the rest.
+    /// Clears `out`, then lets every source append what it knows: enemies, projectiles, uncut props, whole
+    /// ropes, then the rest.
     static void Collect(std::vector<BotTarget>& out);
 };
 

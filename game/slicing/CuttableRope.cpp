@@ -6,6 +6,7 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collision.h"
+#include "game/stats/RunStats.h"
 
 namespace game {
 
@@ -47,6 +48,7 @@ void CuttableRope::Touched(const GameObject& other) {
     if (!rope || rope->State() != kit::RopeControllerState::Connected) return;
     if (other.Layer() != Layers::NameToLayer("Sword")) return;
     rope->CutRope();
+    RunStats::Get().ropesCut += 1;
 }
 
 void CuttableRope::OnTriggerEnter(Collider& other) {

@@ -26,8 +26,9 @@ struct LevelRecord {
 };
 
 struct RunStats {
-    int cuts = 0;   ///< objects cut in two
-    int kills = 0;  ///< enemies killed
+    int cuts = 0;      ///< objects cut in two
+    int kills = 0;     ///< enemies killed
+    int ropesCut = 0;  ///< ropes cut, each dropping its load
     std::vector<LevelRecord> levels;
     /// Template names of the windows opened, in order (a window opened again is listed again).
     std::vector<std::string> windows;

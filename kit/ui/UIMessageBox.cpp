@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "kit/events/EventManager.h"
+#include "kit/locale/LocalizationSystem.h"
 
 namespace kit {
 
@@ -22,6 +23,10 @@ int ButtonIndex(MessageBoxResponse response) {
     int index = std::countr_zero(bits);
     return index < UIMessageBox::kButtonCount ? index : -1;
 }
+
+// Default button labels, in the order of the buttons.
+constexpr const char* kButtonKeys[UIMessageBox::kButtonCount] = {"button_ok", "button_cancel", "button_yes",
+                                                                 "button_no"};
 }  // namespace
 
 void UIMessageBox::OnCreate() {
@@ -30,6 +35,12 @@ void UIMessageBox::OnCreate() {
     // A template that names no buttons starts with OK; the opener sets the real mask.
     SetResponseMask(m_buttonTypeMask != 0 ? m_buttonTypeMask : static_cast<int>(MessageBoxResponse::OK));
     SetIsError(IsError);
+    // The template's labels are English, kept where nothing translates (a scene without a localization);
+    // the opener renames a button after this if it wants another word.
+    if (!LocalizationSystem::Instance()) return;
+    for (int i = 0; i < kButtonCount; ++i)
+        if (engine::Text* label = ButtonLabel(static_cast<size_t>(i)))
+            label->SetText(LocalizationSystem::GetString(kButtonKeys[i]));
 }
 
 std::string UIMessageBox::Title() const {
@@ -69,10 +80,14 @@ engine::Button* UIMessageBox::GetButton(MessageBoxResponse response) const {
     return m_buttons[static_cast<size_t>(index)].Get();
 }
 
+engine::Text* UIMessageBox::ButtonLabel(size_t index) const {
+    engine::Button* button = index < m_buttons.size() ? m_buttons[index].Get() : nullptr;
+    return button ? button->GetGameObject().GetComponentInChildren<engine::Text>(true) : nullptr;
+}
+
 void UIMessageBox::SetButtonText(MessageBoxResponse response, const std::string& text) {
-    engine::Button* button = GetButton(response);
-    engine::Text* label =
-        button ? button->GetGameObject().GetComponentInChildren<engine::Text>(true) : nullptr;
+    int index = ButtonIndex(response);
+    engine::Text* label = index >= 0 ? ButtonLabel(static_cast<size_t>(index)) : nullptr;
     if (!label) {
         engine::LogWarning("message box has no button text for response {0}", static_cast<int>(response));
         return;

@@ -2,8 +2,9 @@
 // The generic modal dialog: a title, a message and up to four buttons (OK, Cancel, Yes, No) picked by a
 // mask of MessageBoxResponse flags. A click calls the opener's callback, then queues a
 // UIMessageBoxClickedEvent; the box never closes itself (the callback normally calls
-// UIManager::CloseMessageBox). Open and close it only through the UIManager, which stacks, counts and
-// announces it. Makes no window sounds: the manager's message-box events carry its sounds.
+// UIManager::CloseMessageBox). Title and message are shown as given: callers pass localized text. Open and
+// close it only through the UIManager, which stacks, counts and announces it. Makes no window sounds: the
+// manager's message-box events carry its sounds.
 #include <any>
 #include <array>
 #include <functional>
@@ -57,7 +58,9 @@ class UIMessageBox : public UIWindow {
     /// Sets IsError and shows the error marker exactly for error boxes.
     void SetIsError(bool isError);
 
-    /// Renames the button of a single response flag; anything else is logged and ignored.
+    /// Renames the button of a single response flag; anything else is logged and ignored. The buttons start
+    /// with the localized "button_ok", "button_cancel", "button_yes" and "button_no"; a caller passes text
+    /// that is already localized.
     void SetButtonText(MessageBoxResponse response, const std::string& text);
     engine::Button* GetButton(MessageBoxResponse response) const;
 
@@ -74,6 +77,8 @@ class UIMessageBox : public UIWindow {
     void OnCreate() override;
 
   private:
+    engine::Text* ButtonLabel(size_t index) const;
+
     int m_buttonTypeMask = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "kit/ui/UIMessageBoxDemo.h"
 
 #include "engine/core/GameObject.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/ui/UILayer.h"
 #include "kit/ui/UIManager.h"
 
@@ -22,16 +23,17 @@ void UIMessageBoxDemo::Ask() {
     engine::Ref<UIMessageBoxDemo> self(this);
     constexpr int kYesNo =
         static_cast<int>(MessageBoxResponse::Yes) | static_cast<int>(MessageBoxResponse::No);
+    auto text = [](std::string_view key) { return LocalizationSystem::GetString(key); };
     UIMessageBox* box = manager->OpenMessageBox(
-        m_title, m_message, kYesNo,
-        [self](MessageBoxResponse response, UIMessageBox* question, const std::any&) {
+        text(m_titleKey), text(m_messageKey), kYesNo,
+        [self, text](MessageBoxResponse response, UIMessageBox* question, const std::any&) {
             UIManager* m = UIManager::InstanceBase();
             if (!m) return;
             m->CloseMessageBox(question);
-            const char* text =
-                response == MessageBoxResponse::Yes ? "You left the level." : "Back to the fight.";
             m->OpenMessageBox(
-                "Done", text, static_cast<int>(MessageBoxResponse::OK),
+                text("demo_left_title"),
+                text(response == MessageBoxResponse::Yes ? "demo_left_body" : "demo_stayed_body"),
+                static_cast<int>(MessageBoxResponse::OK),
                 [self](MessageBoxResponse, UIMessageBox* info, const std::any&) {
                     if (UIManager* mm = UIManager::InstanceBase()) mm->CloseMessageBox(info);
                     if (auto* demo = self.Get()) demo->Ask();
@@ -39,8 +41,8 @@ void UIMessageBoxDemo::Ask() {
                 {}, false);
         },
         {}, false);
-    if (box) box->SetButtonText(MessageBoxResponse::No, "Stay");
-    if (box) box->SetButtonText(MessageBoxResponse::Yes, "Leave");
+    if (box) box->SetButtonText(MessageBoxResponse::No, text("demo_leave_no"));
+    if (box) box->SetButtonText(MessageBoxResponse::Yes, text("demo_leave_yes"));
 }
 
 }  // namespace kit

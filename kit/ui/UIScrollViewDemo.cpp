@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/ui/UIScrollView.h"
 
 namespace kit {
@@ -14,11 +16,12 @@ void UIScrollViewDemo::OnStart() {
     UIScrollView* view =
         m_scrollView ? m_scrollView.Get() : GetGameObject().GetComponentInChildren<UIScrollView>();
     if (!view) return;
+    const std::string format = LocalizationSystem::GetString("demo_skin_number");
     for (int i = 0; i < m_count; ++i) {
         engine::GameObject* card = view->AddElement();
         if (!card) return;
         if (auto* label = card->GetComponentInChildren<engine::Text>(true))
-            label->SetText("Skin " + std::to_string(i + 1));
+            label->SetText(engine::Format(format, i + 1));
     }
     view->SetTargetPositionByIndex(m_startIndex, 0, true);
 }

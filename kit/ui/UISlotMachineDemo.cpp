@@ -1,6 +1,8 @@
 #include "kit/ui/UISlotMachineDemo.h"
 
+#include "engine/core/Format.h"
 #include "engine/core/Random.h"
+#include "kit/locale/LocalizationSystem.h"
 
 namespace kit {
 
@@ -17,6 +19,11 @@ class IconItem final : public ISlotItem {
 };
 }  // namespace
 
+void UISlotMachineDemo::OnStart() {
+    if (engine::Text* text = m_resultText.Get())
+        text->SetText(LocalizationSystem::GetString("demo_slot_pick"));
+}
+
 SlotItemPtr UISlotMachineDemo::GetRandomSlotItem() {
     if (m_items.size() != m_icons.size()) {
         m_items.clear();
@@ -30,7 +37,8 @@ bool UISlotMachineDemo::ChooseSlotItem(const SlotItemPtr& item) {
     if (!item) return false;
     if (engine::Text* text = m_resultText.Get()) {
         const engine::SpritePtr icon = item->GetIcon();
-        text->SetText(icon ? "Picked " + icon->name : "Picked");
+        text->SetText(icon ? engine::Format(LocalizationSystem::GetString("demo_slot_picked"), icon->name)
+                           : LocalizationSystem::GetString("demo_slot_picked_none"));
     }
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The slot machine with plain icons as items, for the demo scene and as the smallest concrete machine:
 // items are picked from m_icons with the engine's seeded random source, and a pick writes the icon's name
-// into m_resultText and is accepted.
+// into m_resultText and is accepted. m_resultText starts with the localized prompt.
 #include <string>
 #include <vector>
 
@@ -23,6 +23,10 @@ class UISlotMachineDemo : public UISlotMachine {
 
     SlotItemPtr GetRandomSlotItem() override;
     bool ChooseSlotItem(const SlotItemPtr& item) override;
+
+  protected:
+    // On the first frame: every object of the scene, the localization included, exists by then.
+    void OnStart() override;
 
   private:
     std::vector<SlotItemPtr> m_items;

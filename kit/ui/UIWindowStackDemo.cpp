@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/ui/UILayer.h"
 #include "kit/ui/UIMessageBox.h"
 
@@ -50,7 +51,8 @@ void UIWindowStackDemo::Ask() {
     constexpr int kYesNo =
         static_cast<int>(MessageBoxResponse::Yes) | static_cast<int>(MessageBoxResponse::No);
     UIMessageBox* box = manager->OpenMessageBox(
-        "Spin the slots?", "Two windows wait below this box. Pick a reel when the slots stop.", kYesNo,
+        LocalizationSystem::GetString("demo_spin_title"), LocalizationSystem::GetString("demo_spin_body"),
+        kYesNo,
         [self](MessageBoxResponse response, UIMessageBox* question, const std::any&) {
             if (UIManager* m = UIManager::InstanceBase()) m->CloseMessageBox(question);
             UIWindowStackDemo* demo = self.Get();
@@ -62,8 +64,8 @@ void UIWindowStackDemo::Ask() {
                 machine->GetGameObject().SetActive(true);  // spins on enable
         },
         {}, false);
-    if (box) box->SetButtonText(MessageBoxResponse::Yes, "Spin");
-    if (box) box->SetButtonText(MessageBoxResponse::No, "Later");
+    if (box) box->SetButtonText(MessageBoxResponse::Yes, LocalizationSystem::GetString("demo_spin_yes"));
+    if (box) box->SetButtonText(MessageBoxResponse::No, LocalizationSystem::GetString("demo_spin_no"));
 }
 
 }  // namespace kit

@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/ui/UIMessageBox.h"
+#include "kit/ui/UIMessageBoxDemo.h"
 
 namespace {
 
@@ -216,6 +218,40 @@ TEST_F(UIMessageBoxTest, AStackedBoxDisablesOnlyTheBoxBelowsButtons) {
     EXPECT_EQ(manager.NumOpenMessageBoxes(), 2);
     manager.CloseMessageBox(second);
     EXPECT_TRUE(first->GetButton(MessageBoxResponse::Cancel)->Interactable());
+}
+
+// The demo's question and its answer, in German: every text from the tables, the buttons' too.
+TEST_F(UIMessageBoxTest, TheDemoAsksAndAnswersInTheCurrentLanguage) {
+    kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::German);
+    engine::GameObject& strings = engine::GameObject::Create("Localization");
+    strings.SetActive(false);
+    auto& system = strings.AddComponent<kit::LocalizationSystem>();
+    system.m_englishData.Set("strings/english");
+    system.m_germanData.Set("strings/german");
+    strings.SetActive(true);
+    kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::English);
+
+    kit::UIManager& manager = MakeManager(false);
+    manager.m_messageBoxTemplate.Set("ui/windows/message_box");
+    manager.m_blackBackgroundTemplate.Set("ui/windows/black_background");
+    manager.GetGameObject().AddComponent<kit::UIMessageBoxDemo>();
+    Frames(2);
+    auto* box = dynamic_cast<UIMessageBox*>(manager.GetUIElement("MessageBox"));
+    ASSERT_NE(box, nullptr);
+    auto label = [](const UIMessageBox& b, MessageBoxResponse r) {
+        return b.GetButton(r)->GetGameObject().GetComponentInChildren<engine::Text>(true)->GetText();
+    };
+    EXPECT_EQ(box->Title(), "Level verlassen?");
+    EXPECT_EQ(label(*box, MessageBoxResponse::Yes), "Verlassen");
+    EXPECT_EQ(label(*box, MessageBoxResponse::No), "Bleiben");
+    EXPECT_EQ(label(*box, MessageBoxResponse::Cancel), "Abbrechen");
+    box->OnClickedYes();
+    auto* info = dynamic_cast<UIMessageBox*>(manager.GetUIElement("MessageBox"));
+    ASSERT_TRUE(info && info != box);
+    EXPECT_EQ(info->Title(), "Erledigt");
+    EXPECT_EQ(info->Message(), "Du hast das Level verlassen.");
+    EXPECT_EQ(label(*info, MessageBoxResponse::OK), "OK");
+    EXPECT_EQ(label(*info, MessageBoxResponse::No), "Nein") << "a new box starts from the table's labels";
 }
 
 }  // namespace

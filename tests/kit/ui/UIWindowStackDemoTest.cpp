@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "UiKitFixture.h"
 #include "engine/content/Template.h"
+#include "kit/locale/LocalizationData.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/ui/UIMessageBox.h"
 #include "kit/ui/UIScrollView.h"
 #include "kit/ui/UISlotMachine.h"
@@ -77,6 +80,54 @@ TEST_F(UIWindowStackDemoTest, AnsweringTheBoxSpinsOnlyOnYesAndTheWindowsCloseFro
     button("StackBackWindow", "Close")->Press();
     Frames(30);
     EXPECT_EQ(Stack(*manager), std::vector<std::string>{"BlackBackground"});
+}
+
+/// The same scene started in German, as `--language de` starts it.
+class UIWindowStackDemoGermanTest : public UIWindowStackDemoTest {
+  protected:
+    void SetUp() override {
+        kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::German);
+        UIWindowStackDemoTest::SetUp();
+    }
+    void TearDown() override {
+        kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::English);
+        UIWindowStackDemoTest::TearDown();
+    }
+};
+
+TEST_F(UIWindowStackDemoGermanTest, NoEnglishTextIsLeftOnTheScreen) {
+    auto english = engine::Assets::Load<kit::LocalizationData>("strings/english");
+    auto german = engine::Assets::Load<kit::LocalizationData>("strings/german");
+    ASSERT_TRUE(english && german);
+    // English texts that read differently in German: none of them may be on screen.
+    std::set<std::string> untranslated;
+    for (const auto& e : english->localizedStrings)
+        for (const auto& g : german->localizedStrings)
+            if (e.key == g.key && e.value != g.value) untranslated.insert(e.value);
+    // The template's own labels too: a label nobody localizes keeps them.
+    for (const char* label : {"Cancel", "Yes", "No", "Title", "Message"}) untranslated.insert(label);
+    // Everything shown on the canvas: the windows, the box, the carousel and the slots; again once the slots
+    // have stopped and show their pick buttons.
+    auto expectNoEnglish = [&] {
+        size_t shown = 0;
+        for (engine::Text* text : manager->GetGameObject().GetComponentsInChildren<engine::Text>()) {
+            EXPECT_FALSE(untranslated.count(text->GetText()))
+                << text->GetGameObject().Name() << ": " << text->GetText();
+            ++shown;
+        }
+        EXPECT_GT(shown, 0u);
+    };
+    expectNoEnglish();
+    Frames(400);
+    ASSERT_NE(machine->GetState(), kit::UISlotMachine::State::Spinning);
+    expectNoEnglish();
+    ASSERT_NE(TopBox(), nullptr);
+    EXPECT_EQ(TopBox()->Title(), "Walzen drehen?");
+    auto label = [&](MessageBoxResponse r) {
+        return TopBox()->GetButton(r)->GetGameObject().GetComponentInChildren<engine::Text>(true)->GetText();
+    };
+    EXPECT_EQ(label(MessageBoxResponse::Yes), "Drehen");
+    EXPECT_EQ(label(MessageBoxResponse::Cancel), "Abbrechen");
 }
 
 }  // namespace
