@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Layers.h"
+#include "engine/physics/SpringJoint.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -50,7 +52,7 @@ TEST_F(SettlingTest, ARestingBoxComesBackWhenSomethingMovesIt) {
     Ground();
     // Each case far from the others: a base box with a small box on top that stays awake, and what will
     // move the base (a box 2 m to its left, or a kinematic box just left of it).
-    enum Cause { kThrown, kPusher, kImpulse, kVelocity };
+    enum Cause { kThrown, kPusher, kImpulse, kVelocity, kLayer, kSpring };
     struct Case {
         const char* name;
         Cause cause;
@@ -58,10 +60,12 @@ TEST_F(SettlingTest, ARestingBoxComesBackWhenSomethingMovesIt) {
     const Case cases[] = {{"hit by a thrown box", kThrown},
                           {"pushed by a moving kinematic body", kPusher},
                           {"an impulse from code", kImpulse},
-                          {"a velocity from code", kVelocity}};
+                          {"a velocity from code", kVelocity},
+                          {"a velocity after a change of layer", kLayer},
+                          {"a spring made on it", kSpring}};
     std::vector<GameObject*> bases, keepers, movers;
     for (const Case& c : cases) {
-        Vec3 at(8.0f * float(bases.size()) - 12, 0.5f, 0);
+        Vec3 at(6.0f * float(bases.size()) - 15, 0.5f, 0);
         bases.push_back(&DynamicBox("Base", at));
         keepers.push_back(&DynamicBox("Keeper", at + Vec3(0, 0.75f, 0), Vec3(0.5f)));
         movers.push_back(c.cause == kThrown   ? &DynamicBox("Thrown", at + Vec3(-3, 0, 0))
@@ -80,6 +84,16 @@ TEST_F(SettlingTest, ARestingBoxComesBackWhenSomethingMovesIt) {
         if (c.cause == kThrown) movers[index]->GetComponent<Rigidbody>()->SetVelocity({8, 0, 0});
         if (c.cause == kImpulse) base->AddForce({4, 0, 0}, ForceMode::Impulse);
         if (c.cause == kVelocity) base->SetVelocity({2, 0, 0});
+        if (c.cause == kLayer) {
+            bases[index]->SetLayer(Layers::NameToLayer("SlicedPart"));
+            StepsKeepingAwake(1, keepers);
+            base->SetVelocity({2, 0, 0});
+        }
+        if (c.cause == kSpring) {
+            auto& spring = bases[index]->AddComponent<SpringJoint>();
+            spring.m_connectedAnchor = before + Vec3(3, 0, 0);
+            spring.m_spring = 200;
+        }
         bool woke = false;
         for (int i = 0; i < 40; ++i) {
             if (c.cause == kPusher) {
