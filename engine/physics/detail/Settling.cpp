@@ -37,6 +37,19 @@ bool Fast(const btRigidBody& body) {
            body.getAngularVelocity().length2() > kWakeSpin * kWakeSpin;
 }
 
+/// Calls `visit(o0, b0, o1, b1)` for every manifold with points: its two objects and their body records
+/// (null for objects that are not bodies of this world).
+template <class Visit>
+void ForEachTouching(WorldImpl& w, const Visit& visit) {
+    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        visit(o0, w.BodyOf(o0), o1, w.BodyOf(o1));
+    }
+}
+
 }  // namespace
 
 SettlingWorld::SettlingWorld(WorldImpl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -98,7 +111,7 @@ void WorldImpl::ThawWoken() {
 void WorldImpl::ThawTouched() {
     if (frozenCount == 0) return;
     for (uint32_t index : bodies) B(index).contactsNow = 0;
-    thawScratch.clear();
+    touchedScratch.clear();
     // Whether the other side of a contact moves a frozen body: what Bullet's islands would have woken it
     // for, less the neighbours that are merely awake.
     auto pushes = [](const btCollisionObject* o, const BodyRec* rec) {
@@ -107,24 +120,19 @@ void WorldImpl::ThawTouched() {
         if (rec->desc.kinematic) return true;
         return Fast(static_cast<const btRigidBody&>(*o));
     };
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        BodyRec* b0 = BodyOf(o0);
-        BodyRec* b1 = BodyOf(o1);
-        bool f0 = b0 && b0->frozen, f1 = b1 && b1->frozen;
-        if (f0) {
-            ++b0->contactsNow;
-            if (!f1 && pushes(o1, b1)) thawScratch.push_back(b0);
-        }
-        if (f1) {
-            ++b1->contactsNow;
-            if (!f0 && pushes(o0, b0)) thawScratch.push_back(b1);
-        }
-    }
-    for (BodyRec* b : thawScratch) Thaw(*b, true);
+    ForEachTouching(*this,
+                    [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1, BodyRec* b1) {
+                        bool f0 = b0 && b0->frozen, f1 = b1 && b1->frozen;
+                        if (f0) {
+                            ++b0->contactsNow;
+                            if (!f1 && pushes(o1, b1)) touchedScratch.push_back(b0);
+                        }
+                        if (f1) {
+                            ++b1->contactsNow;
+                            if (!f0 && pushes(o0, b0)) touchedScratch.push_back(b1);
+                        }
+                    });
+    for (BodyRec* b : touchedScratch) Thaw(*b, true);
     for (uint32_t index : bodies) {
         BodyRec& b = B(index);
         if (!b.frozen) continue;
@@ -137,7 +145,8 @@ void WorldImpl::ThawTouched() {
 }
 
 void WorldImpl::FreezeSettled(float dt) {
-    // Bullet sleeps an island whose bodies all waited this long one step earlier: lone bodies stay its.
+    // A step longer than Bullet waits before it sleeps an island: lone bodies and islands that come to
+    // rest as a whole still sleep as they did.
     const float waited = gDeactivationTime + 1.5f * dt;
     bool any = false;
     for (uint32_t index : bodies) {
@@ -168,24 +177,19 @@ void WorldImpl::FreezeSettled(float dt) {
         if (!rec) return o->isKinematicObject();
         return rec->desc.kinematic || (!rec->frozen && !rec->still);
     };
-    thawScratch.clear();
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0) continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        BodyRec* b0 = BodyOf(o0);
-        BodyRec* b1 = BodyOf(o1);
-        if (b0 && b0->settling) {
-            ++b0->contactsNow;
-            if (restless(o1, b1)) thawScratch.push_back(b0);
-        }
-        if (b1 && b1->settling) {
-            ++b1->contactsNow;
-            if (restless(o0, b0)) thawScratch.push_back(b1);
-        }
-    }
-    for (BodyRec* b : thawScratch) b->settling = false;
+    touchedScratch.clear();
+    ForEachTouching(*this,
+                    [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1, BodyRec* b1) {
+                        if (b0 && b0->settling) {
+                            ++b0->contactsNow;
+                            if (restless(o1, b1)) touchedScratch.push_back(b0);
+                        }
+                        if (b1 && b1->settling) {
+                            ++b1->contactsNow;
+                            if (restless(o0, b0)) touchedScratch.push_back(b1);
+                        }
+                    });
+    for (BodyRec* b : touchedScratch) b->settling = false;
     for (uint32_t index : bodies) {
         BodyRec& b = B(index);
         if (!b.settling) continue;

@@ -382,7 +382,7 @@ struct WorldImpl {
 
     // --- settling (Settling.cpp) --------------------------------------------------------------------------
     int frozenCount = 0;
-    std::vector<BodyRec*> thawScratch;
+    std::vector<BodyRec*> touchedScratch;  // bodies picked out by one pass over the contacts
     /// The record of a body's Bullet object in this world, or null.
     BodyRec* BodyOf(const btCollisionObject* o);
     void Freeze(BodyRec& b);
