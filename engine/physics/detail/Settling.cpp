@@ -26,6 +26,8 @@ constexpr int kStillSteps = 10;
 // In motion: a dynamic neighbour faster than this, well above the creep, thaws a frozen body it touches.
 constexpr float kWakeSpeed = 0.4f;  // m/s
 constexpr float kWakeSpin = 0.8f;   // rad/s
+// A push from above: its direction within some 60 degrees of straight down.
+constexpr float kFromAbove = 0.5f;
 
 bool Still(const btRigidBody& body) {
     return body.getLinearVelocity().length2() < kStillSpeed * kStillSpeed &&
@@ -37,16 +39,21 @@ bool Fast(const btRigidBody& body) {
            body.getAngularVelocity().length2() > kWakeSpin * kWakeSpin;
 }
 
-/// Calls `visit(o0, b0, o1, b1)` for every manifold with points: its two objects and their body records
-/// (null for objects that are not bodies of this world).
+/// Calls `visit(o0, b0, o1, b1, holds0, holds1)` for every manifold with points: its two objects, their
+/// body records (null for objects that are not bodies of this world), and whether the contact may hold
+/// each up: anything but a push from above (what lies on a body cannot be what keeps it from falling).
 template <class Visit>
 void ForEachTouching(WorldImpl& w, const Visit& visit) {
+    btVector3 up = -ToBt(w.gravity);
+    if (up.length2() > 0) up.normalize();
     for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
         const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
         if (m->getNumContacts() == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
-        visit(o0, w.BodyOf(o0), o1, w.BodyOf(o1));
+        // Bullet's normal points from the second object to the first: the push on the first.
+        float lift = m->getContactPoint(0).m_normalWorldOnB.dot(up);
+        visit(o0, w.BodyOf(o0), o1, w.BodyOf(o1), lift > -kFromAbove, -lift > -kFromAbove);
     }
 }
 
@@ -120,23 +127,23 @@ void WorldImpl::ThawTouched() {
         if (rec->desc.kinematic) return true;
         return Fast(static_cast<const btRigidBody&>(*o));
     };
-    ForEachTouching(*this,
-                    [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1, BodyRec* b1) {
-                        bool f0 = b0 && b0->frozen, f1 = b1 && b1->frozen;
-                        if (f0) {
-                            ++b0->contactsNow;
-                            if (!f1 && pushes(o1, b1)) touchedScratch.push_back(b0);
-                        }
-                        if (f1) {
-                            ++b1->contactsNow;
-                            if (!f0 && pushes(o0, b0)) touchedScratch.push_back(b1);
-                        }
-                    });
+    ForEachTouching(*this, [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1,
+                               BodyRec* b1, bool holds0, bool holds1) {
+        bool f0 = b0 && b0->frozen, f1 = b1 && b1->frozen;
+        if (f0) {
+            b0->contactsNow += holds0;
+            if (!f1 && pushes(o1, b1)) touchedScratch.push_back(b0);
+        }
+        if (f1) {
+            b1->contactsNow += holds1;
+            if (!f0 && pushes(o0, b0)) touchedScratch.push_back(b1);
+        }
+    });
     for (BodyRec* b : touchedScratch) Thaw(*b, true);
     for (uint32_t index : bodies) {
         BodyRec& b = B(index);
         if (!b.frozen) continue;
-        // A contact gone may have been holding it up.
+        // A contact gone that may have been holding it up.
         if (b.contactsNow < b.frozenContacts)
             Thaw(b, true);
         else
@@ -178,17 +185,17 @@ void WorldImpl::FreezeSettled(float dt) {
         return rec->desc.kinematic || (!rec->frozen && !rec->still);
     };
     touchedScratch.clear();
-    ForEachTouching(*this,
-                    [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1, BodyRec* b1) {
-                        if (b0 && b0->settling) {
-                            ++b0->contactsNow;
-                            if (restless(o1, b1)) touchedScratch.push_back(b0);
-                        }
-                        if (b1 && b1->settling) {
-                            ++b1->contactsNow;
-                            if (restless(o0, b0)) touchedScratch.push_back(b1);
-                        }
-                    });
+    ForEachTouching(*this, [&](const btCollisionObject* o0, BodyRec* b0, const btCollisionObject* o1,
+                               BodyRec* b1, bool holds0, bool holds1) {
+        if (b0 && b0->settling) {
+            b0->contactsNow += holds0;
+            if (restless(o1, b1)) touchedScratch.push_back(b0);
+        }
+        if (b1 && b1->settling) {
+            b1->contactsNow += holds1;
+            if (restless(o0, b0)) touchedScratch.push_back(b1);
+        }
+    });
     for (BodyRec* b : touchedScratch) b->settling = false;
     for (uint32_t index : bodies) {
         BodyRec& b = B(index);

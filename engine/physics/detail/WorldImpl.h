@@ -184,8 +184,8 @@ struct BodyRec {
     bool settling = false;   // may freeze at the end of this step
     bool still = false;      // slow enough this step
     int stillSteps = 0;      // steps in a row it has been still
-    int contactsNow = 0;     // manifolds with points it has this step
-    int frozenContacts = 0;  // ... and had when it froze or last step, whichever is more recent
+    int contactsNow = 0;     // manifolds with points that may hold it up this step
+    int frozenContacts = 0;  // ... and when it froze or last step, whichever is more recent
 };
 
 struct JointRec {
