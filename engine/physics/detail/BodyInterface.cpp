@@ -80,6 +80,7 @@ Vec3 PhysicsWorld::GetPointVelocity(BodyId id, Vec3 worldPoint) {
 
 void PhysicsWorld::AddForce(BodyId id, Vec3 force, ForceMode mode) {
     BODY_OR();
+    m_impl->Thaw(*rec, false);
     if (body->isStaticOrKinematicObject()) return;
     btVector3 f = ToBt(force);
     switch (mode) {
@@ -101,6 +102,7 @@ void PhysicsWorld::AddForce(BodyId id, Vec3 force, ForceMode mode) {
 
 void PhysicsWorld::AddTorque(BodyId id, Vec3 torque, ForceMode mode) {
     BODY_OR();
+    m_impl->Thaw(*rec, false);
     if (body->isStaticOrKinematicObject()) return;
     btVector3 t = ToBt(torque);
     switch (mode) {

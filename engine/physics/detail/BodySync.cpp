@@ -287,6 +287,7 @@ void WorldImpl::ApplySettings(BodyRec& b) {
     body.setDamping(0, 0);
     body.setSleepingThresholds(0.8f, 1.0f);
     b.mass = mass;
+    b.frozen = false;  // the mass is back
     if (b.desc.collisionDetection == CollisionDetectionMode::Continuous && !b.desc.kinematic) {
         btVector3 mn, mx;
         body.getCollisionShape()->getAabb(btTransform::getIdentity(), mn, mx);
@@ -363,6 +364,7 @@ void WorldImpl::Refilter(ColliderRec& r) {
 void WorldImpl::RefilterBody(BodyRec& b) {
     b.filterDirty = false;
     if (!b.body) return;
+    Thaw(b, false);  // re-added without its mass it would stay immovable
     int group = 0, mask = 0;
     for (uint32_t c : b.colliders) {
         int layer = C(c).layer;
@@ -605,6 +607,7 @@ void WorldImpl::ResolveMaterial(ColliderRec& r) {
 
 void WorldImpl::Step(float dt) {
     Sync(true);
+    ThawWoken();
 
     // Kinematic objects that did not move this step sleep, so resting things around them can sleep too.
     for (uint32_t c : colliders) {
@@ -635,6 +638,7 @@ void WorldImpl::Step(float dt) {
     ForgetHeldPairs();
 
     WriteBack();
+    FreezeSettled(dt);
     for (uint32_t c : colliders) C(c).moved = false;
     for (uint32_t index : bodies) B(index).moved = false;
 

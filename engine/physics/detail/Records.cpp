@@ -62,7 +62,7 @@ WorldImpl::WorldImpl(PhysicsWorld& o, uint32_t s)
       serial(s),
       config(ConfigInfo()),
       dispatcher(&config),
-      world(&dispatcher, &broadphase, &solver, &config),
+      world(*this, &dispatcher, &broadphase, &solver, &config),
       filter(std::make_unique<OverlapFilter>()) {
     InstallCallbacks();
     world.getPairCache()->setOverlapFilterCallback(filter.get());

@@ -18,6 +18,7 @@
 //   DebugDraw.cpp     collider wire-frames;
 //   PhysicsWorld.cpp  the world's lifetime, step entry and statistics;
 //   NearPhase.cpp     sparing hull pairs Bullet's exact test when they are apart or have hardly moved;
+//   Settling.cpp      freezing the settled parts of a pile that never sleeps as a whole, thawing them;
 //   SturdyHull        the fallback hull for point sets our quickhull cannot settle.
 // Main thread only.
 #include <btBulletDynamicsCommon.h>
@@ -177,6 +178,14 @@ struct BodyRec {
     Vec3 carriedVelocity{0}, carriedAngularVelocity{0};  // given to the Bullet body when it is first made
     int depth = 0;
     bool warnedConcave = false;
+
+    // Settling (Settling.cpp).
+    bool frozen = false;     // immovable and asleep until something thaws it (its mass is in `mass`)
+    bool settling = false;   // may freeze at the end of this step
+    bool still = false;      // slow enough this step
+    int stillSteps = 0;      // steps in a row it has been still
+    int contactsNow = 0;     // manifolds with points that may hold it up this step
+    int frozenContacts = 0;  // ... and when it froze or last step, whichever is more recent
 };
 
 struct JointRec {
@@ -197,6 +206,21 @@ struct PairSeen {
     int manifold = -1;
 };
 
+struct WorldImpl;
+
+/// Bullet's world with one look at the step's contacts before it builds its islands (Settling.cpp).
+class SettlingWorld : public btDiscreteDynamicsWorld {
+  public:
+    SettlingWorld(WorldImpl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config);
+
+  protected:
+    void calculateSimulationIslands() override;
+
+  private:
+    WorldImpl& m_impl;
+};
+
 struct WorldImpl {
     WorldImpl(PhysicsWorld& owner, uint32_t serial);
     ~WorldImpl();
@@ -207,7 +231,7 @@ struct WorldImpl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    SettlingWorld world;
     std::unique_ptr<btOverlapFilterCallback> filter;
     btHashedOverlappingPairCache emptyPairs;  // stands in for the real cache during batched removal
 
@@ -355,6 +379,22 @@ struct WorldImpl {
     void NoteExactTest(btPersistentManifold& m);
     /// Drops entries of pairs that have gone (every 64 steps: one pass over the entries).
     void ForgetHeldPairs();
+
+    // --- settling (Settling.cpp) --------------------------------------------------------------------------
+    int frozenCount = 0;
+    std::vector<BodyRec*> touchedScratch;  // bodies picked out by one pass over the contacts
+    /// The record of a body's Bullet object in this world, or null.
+    BodyRec* BodyOf(const btCollisionObject* o);
+    void Freeze(BodyRec& b);
+    /// Gives a frozen body its mass back and wakes it; `inStep` between the contacts and the solve.
+    void Thaw(BodyRec& b, bool inStep);
+    /// Before the step: frozen bodies that code woke, moved or jointed thaw.
+    void ThawWoken();
+    /// In the step, once contacts are known: frozen bodies that something moving touches, or that lost a
+    /// contact, thaw.
+    void ThawTouched();
+    /// After the step: bodies that have been still long enough, among still neighbours, freeze.
+    void FreezeSettled(float dt);
 
     // --- joints (Joints.cpp) -----------------------------------------------------------------------------
     void SyncJoints();
