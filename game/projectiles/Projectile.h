@@ -68,6 +68,8 @@ class Projectile : public engine::Component {
     void ReflectShared();
     void SpawnAtBody(const engine::AssetRef<engine::Template>& tmpl) const;
     void SpawnHitEffectOnce();
+    /// Turns it to `rotation` unless it already faces that way.
+    void Face(engine::Quat rotation);
     engine::Vec3 BodyPosition() const;
 
     engine::Ref<engine::Rigidbody> m_body;
