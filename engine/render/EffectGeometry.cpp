@@ -26,18 +26,18 @@ void Ribbon(const std::vector<Vec3>& pts, WidthAt widthAt, ColorAt colorAt, cons
             int capVertices, std::vector<GpuVertex>& v, std::vector<uint32_t>& idx) {
     const size_t n = pts.size();
     if (n < 2) return;
-    // Parameter along the strip by length, so widths and colours do not bunch up where points do.
-    float total = 0;
-    for (size_t i = 1; i < n; ++i) total += glm::length(pts[i] - pts[i - 1]);
-    float run = 0;
-
+    // Written in place rather than pushed: strips are built for hundreds of trails every frame.
     auto base = static_cast<uint32_t>(v.size());
-    v.reserve(v.size() + n * 2);
-    idx.reserve(idx.size() + (n - 1) * 6);
+    v.resize(v.size() + n * 2);
+    GpuVertex* out = v.data() + base;
+    // Parameter along the strip by length, so widths and colours do not bunch up where points do: the
+    // distance to each point waits in its first vertex until the total is known.
+    float total = 0;
+    out[0].uv.x = 0;
+    for (size_t i = 1; i < n; ++i) out[2 * i].uv.x = (total += glm::length(pts[i] - pts[i - 1]));
     Vec3 firstTangent(0), lastTangent(0), firstSide(0), lastSide(0);
     for (size_t i = 0; i < n; ++i) {
-        if (i > 0) run += glm::length(pts[i] - pts[i - 1]);
-        const float t = total > 0 ? run / total : 0.0f;
+        const float t = total > 0 ? out[2 * i].uv.x / total : 0.0f;
         Vec3 tangent = SafeNormalize(pts[i + 1 < n ? i + 1 : i] - pts[i > 0 ? i - 1 : 0]);
         if (tangent == Vec3(0)) tangent = view.forward;
         // The direction to the camera is the strip's normal too.
@@ -46,8 +46,8 @@ void Ribbon(const std::vector<Vec3>& pts, WidthAt widthAt, ColorAt colorAt, cons
         if (side == Vec3(0)) side = view.up;
         float w = std::max(0.0f, widthAt(i, t)) * 0.5f;
         Color c = colorAt(i, t);
-        v.push_back({pts[i] - side * w, toCam, {t, 0}, c});
-        v.push_back({pts[i] + side * w, toCam, {t, 1}, c});
+        out[2 * i] = {pts[i] - side * w, toCam, {t, 0}, c};
+        out[2 * i + 1] = {pts[i] + side * w, toCam, {t, 1}, c};
         if (i == 0) {
             firstTangent = tangent;
             firstSide = side;
@@ -55,9 +55,17 @@ void Ribbon(const std::vector<Vec3>& pts, WidthAt widthAt, ColorAt colorAt, cons
         lastTangent = tangent;
         lastSide = side;
     }
-    for (uint32_t i = 0; i + 1 < n; ++i) {
+    const size_t first = idx.size();
+    idx.resize(first + (n - 1) * 6);
+    uint32_t* o = idx.data() + first;
+    for (uint32_t i = 0; i + 1 < n; ++i, o += 6) {
         uint32_t a = base + i * 2;
-        for (uint32_t k : {a, a + 1, a + 3, a, a + 3, a + 2}) idx.push_back(k);
+        o[0] = a;
+        o[1] = a + 1;
+        o[2] = a + 3;
+        o[3] = a;
+        o[4] = a + 3;
+        o[5] = a + 2;
     }
     if (capVertices <= 0) return;
     // Half discs at both ends, fanned from the end point.

@@ -174,7 +174,12 @@ void Projectile::OnPhysicsStep() {
     } else if (m_updateRotation && !m_destroyed) {
         // A dynamic flight keeps its nose along its path, so a turned-around arrow flies point first.
         Vec3 v = body->Velocity();
-        if (glm::dot(v, v) > 1.0f) Face(LookRotation(SafeNormalize(v), kUp));
+        // Free flight keeps its velocity to the bit, and with it the rotation along it.
+        if (v != m_pathVelocity) {
+            m_pathVelocity = v;
+            m_pathRotation = LookRotation(SafeNormalize(v), kUp);
+        }
+        if (glm::dot(v, v) > 1.0f) Face(m_pathRotation);
     }
 }
 

@@ -75,6 +75,9 @@ class Projectile : public engine::Component {
     engine::Ref<engine::Rigidbody> m_body;
     bool m_sentBack = false;
     bool m_hitEffectShown = false;
+    // The rotation along the last velocity seen in a dynamic flight.
+    engine::Vec3 m_pathVelocity{0};
+    engine::Quat m_pathRotation{1, 0, 0, 0};
 };
 
 }  // namespace game
