@@ -635,7 +635,6 @@ void WorldImpl::ResolveMaterial(ColliderRec& r) {
 
 void WorldImpl::Step(float dt) {
     Sync(true);
-    LeadBounds(*this, dt);
 
     // Kinematic objects that did not move this step sleep, so resting things around them can sleep too.
     for (uint32_t c : colliders) {
@@ -660,6 +659,7 @@ void WorldImpl::Step(float dt) {
             body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.desc.angularDrag * dt)));
     }
     ApplySprings(dt);
+    LeadBounds(*this, dt);
 
     world.stepSimulation(dt, 0, dt);
     ++steps;
