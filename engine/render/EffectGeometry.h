@@ -35,13 +35,14 @@ struct EffectScratch {
     std::vector<GpuVertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Vec3> points;
-    std::vector<float> ages, lengths;
+    std::vector<float> widths;
+    std::vector<Color> colors;
     void Clear() {
         vertices.clear();
         indices.clear();
         points.clear();
-        ages.clear();
-        lengths.clear();
+        widths.clear();
+        colors.clear();
     }
 };
 /// The shared scratch, cleared.
@@ -51,6 +52,10 @@ EffectScratch& Scratch();
 /// its length; `capVertices` > 0 rounds both ends.
 void BuildRibbon(const std::vector<Vec3>& points, FunctionRef<float(float)> width,
                  FunctionRef<Color(float)> color, const CameraView& view, int capVertices,
+                 std::vector<GpuVertex>& vertices, std::vector<uint32_t>& indices);
+/// The same strip with its width and colour given at each point (`widths` and `colors` as long as `points`).
+void BuildRibbon(const std::vector<Vec3>& points, const std::vector<float>& widths,
+                 const std::vector<Color>& colors, const CameraView& view, int capVertices,
                  std::vector<GpuVertex>& vertices, std::vector<uint32_t>& indices);
 
 /// A quad around `center` spanned by `right` and `up` (half sizes included), uvs from uvMin to uvMax.

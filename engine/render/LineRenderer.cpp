@@ -129,38 +129,22 @@ void TrailRenderer::Collect(RenderCollector& c) {
     const float now = Now();
     detail::EffectScratch& s = detail::Scratch();
     std::vector<Vec3>& pts = s.points;
-    std::vector<float>& ages = s.ages;
+    // Width and colour follow each point's age, so they are taken at the points themselves.
+    auto add = [&](Vec3 p, float age) {
+        pts.push_back(p);
+        s.widths.push_back(m_widthCurve.Evaluate(age) * m_widthMultiplier);
+        s.colors.push_back(m_colorGradient.Evaluate(age));
+    };
     // Head first: the object's current position, then older points.
-    Vec3 head = GetTransform().Position();
-    if (m_emitting) {
-        pts.push_back(head);
-        ages.push_back(0);
-    }
+    if (m_emitting) add(GetTransform().Position(), 0);
+    const float invTime = 1.0f / m_time;
     for (size_t i = m_points.size(); i-- > m_head;) {
         const Point& p = m_points[i];
         if (!pts.empty() && glm::length(pts.back() - p.position) < 1e-5f) continue;
-        pts.push_back(p.position);
-        ages.push_back(Clamp01((now - p.time) / m_time));
+        add(p.position, Clamp01((now - p.time) * invTime));
     }
     if (pts.size() < 2) return;
-    // BuildRibbon parameterises by length; map that back to age through the points' order.
-    std::vector<float>& lengthT = s.lengths;
-    lengthT.assign(pts.size(), 0.0f);
-    float total = 0;
-    for (size_t i = 1; i < pts.size(); ++i) lengthT[i] = (total += glm::length(pts[i] - pts[i - 1]));
-    auto ageAt = [&](float t) {
-        float d = t * total;
-        for (size_t i = 1; i < pts.size(); ++i)
-            if (d <= lengthT[i]) {
-                float seg = lengthT[i] - lengthT[i - 1];
-                float f = seg > 0 ? (d - lengthT[i - 1]) / seg : 0;
-                return LerpUnclamped(ages[i - 1], ages[i], f);
-            }
-        return ages.back();
-    };
-    detail::BuildRibbon(
-        pts, [&](float t) { return m_widthCurve.Evaluate(ageAt(t)) * m_widthMultiplier; },
-        [&](float t) { return m_colorGradient.Evaluate(ageAt(t)); }, c.View(), 0, s.vertices, s.indices);
+    detail::BuildRibbon(pts, s.widths, s.colors, c.View(), 0, s.vertices, s.indices);
     const Material* m = m_material ? m_material.get() : DefaultEffectMaterial().get();
     c.AddTransient(s.vertices, s.indices, m, Mat4(1), Color::White(), m_sortingOrder);
 }

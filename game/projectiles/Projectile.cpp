@@ -62,8 +62,9 @@ void Projectile::OnCreate() {
 }
 
 Vec3 Projectile::BodyPosition() const {
-    const Rigidbody* body = m_body.Get();
-    return body ? body->Position() : GetTransform().Position();
+    // The body writes its pose to the transform after every step, and a moved transform is where the body
+    // goes at the next: the transform says where the body is without asking the simulation for a pose.
+    return GetTransform().Position();
 }
 
 void Projectile::Create(const ProjectileParam& param) {
@@ -158,13 +159,7 @@ void Projectile::OnPhysicsStep() {
                     GetTransform().SetPosition(next);
                 faceDir = n;
             }
-            if (m_updateRotation) {
-                Quat r = LookRotation(faceDir, kUp);
-                if (body)
-                    body->MoveRotation(r);
-                else
-                    GetTransform().SetRotation(r);
-            }
+            if (m_updateRotation) Face(LookRotation(faceDir, kUp));
             return;
         }
     }
@@ -175,18 +170,28 @@ void Projectile::OnPhysicsStep() {
             body->MovePosition(next);
         else
             GetTransform().SetPosition(next);
-        if (m_updateRotation) {
-            Quat r = LookRotation(m_direction, kUp);
-            if (body)
-                body->MoveRotation(r);
-            else
-                GetTransform().SetRotation(r);
-        }
+        if (m_updateRotation) Face(LookRotation(m_direction, kUp));
     } else if (m_updateRotation && !m_destroyed) {
         // A dynamic flight keeps its nose along its path, so a turned-around arrow flies point first.
         Vec3 v = body->Velocity();
-        if (glm::dot(v, v) > 1.0f) body->MoveRotation(LookRotation(SafeNormalize(v), kUp));
+        // Free flight keeps its velocity to the bit, and with it the rotation along it.
+        if (v != m_pathVelocity) {
+            m_pathVelocity = v;
+            m_pathRotation = LookRotation(SafeNormalize(v), kUp);
+        }
+        if (glm::dot(v, v) > 1.0f) Face(m_pathRotation);
     }
+}
+
+void Projectile::Face(Quat rotation) {
+    // Most steps the nose already points there: a turn of a body is a placement the next physics sync
+    // pays for, so only a real turn is passed on.
+    Transform& t = GetTransform();
+    if (std::fabs(glm::dot(t.Rotation(), rotation)) > 1.0f - 1e-6f) return;
+    if (Rigidbody* body = m_body.Get())
+        body->MoveRotation(rotation);
+    else
+        t.SetRotation(rotation);
 }
 
 void Projectile::DestroySuccess() {

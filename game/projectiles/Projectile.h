@@ -68,11 +68,16 @@ class Projectile : public engine::Component {
     void ReflectShared();
     void SpawnAtBody(const engine::AssetRef<engine::Template>& tmpl) const;
     void SpawnHitEffectOnce();
+    /// Turns it to `rotation` unless it already faces that way.
+    void Face(engine::Quat rotation);
     engine::Vec3 BodyPosition() const;
 
     engine::Ref<engine::Rigidbody> m_body;
     bool m_sentBack = false;
     bool m_hitEffectShown = false;
+    // The rotation along the last velocity seen in a dynamic flight.
+    engine::Vec3 m_pathVelocity{0};
+    engine::Quat m_pathRotation{1, 0, 0, 0};
 };
 
 }  // namespace game

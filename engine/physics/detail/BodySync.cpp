@@ -37,6 +37,36 @@ void Rest(btRigidBody& object) {
     object.setActivationState(ISLAND_SLEEPING);
 }
 
+// Steps ahead that a fast body's broadphase bounds reach.
+constexpr int kLeadSteps = 6;
+
+// A dynamic body without gravity flies straight until something touches it. One that moves farther in a step
+// than the broadphase pads its bounds would leave the tree and be put back (and its overlaps searched) every
+// step; its bounds are laid out several steps ahead instead, and the step's own bounds update finds them
+// still holding it. Pairs found early are only candidates: contacts still come from the shapes.
+void LeadBounds(WorldImpl& w, float dt) {
+    const btScalar pad = gContactBreakingThreshold;
+    const btScalar slowest = gDbvtMargin * kLeadSteps;
+    for (uint32_t index : w.bodies) {
+        BodyRec& b = w.B(index);
+        if (!b.body || b.desc.kinematic || b.desc.useGravity) continue;
+        btRigidBody& body = *b.body;
+        auto* proxy = static_cast<btDbvtProxy*>(body.getBroadphaseHandle());
+        if (!proxy || !proxy->leaf || !body.isActive()) continue;
+        btVector3 ahead = body.getLinearVelocity() * (dt * kLeadSteps);
+        if (ahead.length2() <= slowest * slowest) continue;
+        btVector3 mn, mx;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), mn, mx);
+        mn -= btVector3(pad, pad, pad);
+        mx += btVector3(pad, pad, pad);
+        if (proxy->leaf->volume.Contain(btDbvtVolume::FromMM(mn, mx))) continue;
+        btVector3 leadMin = mn, leadMax = mx;
+        leadMin.setMin(mn + ahead);
+        leadMax.setMax(mx + ahead);
+        w.broadphase.setAabb(proxy, leadMin, leadMax, &w.dispatcher);
+    }
+}
+
 }  // namespace
 
 /// The body a collider belongs to: the first registered body on its object or an ancestor.
@@ -632,6 +662,7 @@ void WorldImpl::Step(float dt) {
             body.setAngularVelocity(body.getAngularVelocity() * (1.0f / (1.0f + b.desc.angularDrag * dt)));
     }
     ApplySprings(dt);
+    LeadBounds(*this, dt);
 
     world.stepSimulation(dt, 0, dt);
     ++steps;

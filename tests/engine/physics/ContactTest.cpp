@@ -132,6 +132,53 @@ TEST_F(ContactTest, ContactsArriveForEveryKindOfMoverAndTarget) {
     }
 }
 
+// Fast bodies without gravity have broadphase bounds that reach steps ahead: whatever lies ahead, or in the
+// way after a turn, is met when the shapes meet, neither earlier nor later.
+TEST_F(ContactTest, AFastBodyWithoutGravityMeetsATriggerAndAWallWhenItsShapeGetsThere) {
+    const float speeds[] = {3, 10, 40};
+    for (float speed : speeds) {
+        SCOPED_TRACE(speed);
+        GameObject& zone = StaticBox("Zone", {3, 0, 0}, {1, 1, 1});  // x from 2.5 to 3.5
+        zone.GetComponent<BoxCollider>()->m_isTrigger = true;
+        GameObject& wall = StaticBox("Wall", {6, 0, 4}, {1, 1, 1});  // z from 3.5, after the turn
+        GameObject& dart = GameObject::Create("Dart");
+        dart.AddComponent<SphereCollider>().m_radius = 0.25f;
+        auto& body = dart.AddComponent<Rigidbody>();
+        body.m_useGravity = false;
+        auto& log = dart.AddComponent<HookRecorder>();
+        Steps(1);
+        body.SetVelocity({speed, 0, 0});
+
+        // Contacts come from the pose a step starts from.
+        auto flyUntil = [&](const char* hook, int maxSteps) {
+            for (int i = 0; i < maxSteps && log.Count(hook) == 0; ++i) {
+                Vec3 from = dart.GetTransform().Position();
+                Steps(1);
+                if (log.Count(hook) > 0) return from;
+            }
+            return Vec3(1e9f);
+        };
+        Vec3 at = flyUntil("trigger enter", 400);
+        EXPECT_GE(at.x + 0.25f, 2.5f - 0.05f) << "not before the sphere reaches the zone";
+        EXPECT_LE(at.x + 0.25f, 2.5f + speed * kStep + 0.05f) << "not a step after it got there";
+        flyUntil("trigger exit", 400);
+        EXPECT_EQ(log.Count("trigger exit"), 1);
+
+        // Turn towards +z above the wall's middle: the wall is met where it stands.
+        while (dart.GetTransform().Position().x < 6) Steps(1);
+        body.Teleport({6, 0, 0}, Quat(1, 0, 0, 0));
+        body.SetVelocity({0, 0, speed});
+        Vec3 hit = flyUntil("contact enter", 400);
+        EXPECT_GE(hit.z + 0.25f, 3.5f - 0.05f);
+        EXPECT_LE(hit.z + 0.25f, 3.5f + speed * kStep + 0.05f);
+        EXPECT_EQ(log.Count("trigger enter"), 1) << "the zone is behind it";
+        Destroy(zone);
+        Destroy(wall);
+        Destroy(dart);
+        Steps(1);
+    }
+}
+
 TEST_F(ContactTest, LayerMatrixKeepsAPairApartAndALayerChangeActsOnTheNextStep) {
     const int player = Layer("Player"), sliced = Layer("SlicedPart");
     Physics::IgnoreLayerCollision(player, sliced);

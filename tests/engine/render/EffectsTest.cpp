@@ -144,6 +144,47 @@ TEST_F(EffectsTest, TrailPointsExpireAndIgnoreTimeScaleWhenAsked) {
     EXPECT_EQ(trail.PointCount(), 5) << "scaled time stands still at time scale 0";
 }
 
+// Collects one renderer's draws for a given view, keeping the geometry.
+struct CaptureCollector : RenderCollector {
+    explicit CaptureCollector(const CameraView& view) { m_view = &view; }
+    void AddMesh(const MeshPtr&, int, const Material*, const Mat4&, const Color&, bool, int) override {}
+};
+
+TEST_F(EffectsTest, ATrailsWidthAndColourFollowTheAgeOfEachPointNotItsPlaceAlongTheStrip) {
+    UseRecording();
+    auto& go = GameObject::Create("Mover");
+    auto& trail = go.AddComponent<TrailRenderer>();
+    trail.m_time = 1;
+    trail.m_minVertexDistance = 0;
+    trail.m_widthMultiplier = 2;
+    trail.m_widthCurve = Curve::Linear(0, 1, 1, 0);
+    trail.m_colorGradient = Gradient({{Color::White(), 0}, {Color::White(), 1}}, {{1, 0}, {0, 1}});
+    // Speeding up: equal steps in time are unequal steps along the strip.
+    std::vector<std::pair<float, float>> dropped;  // x, time
+    for (int i = 0; i < 30; ++i) {
+        float x = 0.002f * static_cast<float>(i * i);
+        go.GetTransform().SetPosition({x, 0, 0});
+        Frames(1);
+        dropped.emplace_back(x, Time::TimeSinceStart());
+    }
+    CameraView view;
+    view.position = {0, 0, -10};
+    CaptureCollector c(view);
+    trail.Collect(c);
+    ASSERT_EQ(c.transientVertices.size(), dropped.size() * 2);
+    const float now = Time::TimeSinceStart();
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        // Head first: pair i is the point dropped i frames ago.
+        const auto& [x, time] = dropped[dropped.size() - 1 - i];
+        const GpuVertex& a = c.transientVertices[2 * i];
+        const GpuVertex& b = c.transientVertices[2 * i + 1];
+        float age = now - time;
+        ASSERT_NEAR((a.position.x + b.position.x) * 0.5f, x, 1e-4f) << i;
+        EXPECT_NEAR(glm::length(a.position - b.position), 2 * (1 - age), 1e-3f) << "point " << i;
+        EXPECT_NEAR(a.color.a, 1 - age, 1e-3f) << "point " << i;
+    }
+}
+
 TEST_F(EffectsTest, LineWidthsShapeTheStrip) {
     auto& dev = UseRecording();
     MakeCamera({0, 0, -10});
