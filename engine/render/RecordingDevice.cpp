@@ -8,8 +8,15 @@ MeshHandle RecordingDevice::CreateMesh() {
 void RecordingDevice::UpdateMesh(MeshHandle mesh, std::span<const GpuVertex>, std::span<const uint32_t>) {
     if (m_meshes.Contains(mesh)) ++m_meshUploads;
 }
-void RecordingDevice::UpdateMeshSkin(MeshHandle mesh, std::span<const GpuSkinVertex>) {
-    if (m_meshes.Contains(mesh)) ++m_skinUploads;
+void RecordingDevice::UpdateMeshSkin(MeshHandle mesh, std::span<const GpuSkinVertex> skin) {
+    std::vector<GpuSkinVertex>* kept = m_meshes.Get(mesh);
+    if (!kept) return;
+    kept->assign(skin.begin(), skin.end());
+    if (!skin.empty()) ++m_skinUploads;
+}
+std::span<const GpuSkinVertex> RecordingDevice::MeshSkin(MeshHandle mesh) const {
+    const std::vector<GpuSkinVertex>* kept = m_meshes.Get(mesh);
+    return kept ? std::span<const GpuSkinVertex>(*kept) : std::span<const GpuSkinVertex>();
 }
 void RecordingDevice::DestroyMesh(MeshHandle h) {
     m_meshes.Remove(h);

@@ -211,7 +211,9 @@ class RecordingDevice final : public RenderDevice {
     const std::vector<PassDesc>& Passes() const { return m_passes; }
     int MaterialBinds() const { return m_materialBinds; }
     int MeshUploads() const { return m_meshUploads; }
-    int SkinUploads() const { return m_skinUploads; }
+    int SkinUploads() const { return m_skinUploads; }  ///< skins set, not cleared
+    /// The skinning inputs a mesh was last given (empty: none).
+    std::span<const GpuSkinVertex> MeshSkin(MeshHandle mesh) const;
     /// The bone palette a draw was given (empty for an unskinned draw).
     std::span<const Mat4> BonePalette(const Draw& draw) const;
     int LiveMeshes() const { return static_cast<int>(m_meshes.LiveCount()); }
@@ -226,7 +228,7 @@ class RecordingDevice final : public RenderDevice {
     struct Nothing {};
     // Handles come from slot pools as on the GL device, so stale and double-freed handles are refused here
     // too and the live counts stay right.
-    SlotPool<Nothing, MeshHandle> m_meshes;
+    SlotPool<std::vector<GpuSkinVertex>, MeshHandle> m_meshes;  // each mesh's skin
     SlotPool<Nothing, TextureHandle> m_textures;
     SlotPool<Nothing, TargetHandle> m_targets;
     SlotPool<std::string, ShaderHandle> m_shaders;
