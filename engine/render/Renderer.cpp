@@ -487,42 +487,47 @@ struct Renderer::Impl {
         PipelineState currentState;
         bool haveState = false;
         const Material* currentMaterial = nullptr;
-        for (const DrawItem& it : items) {
-            if (shadowPass && !it.castShadows) continue;
-            const bool skinned = it.boneCount > 0;
-            ShaderHandle sh = shadowPass ? (skinned ? skinnedShadow : shadowShader)
-                                         : EnsureShader(ShaderFor(*it.material, skinned));
-            if (!sh) continue;
-            PipelineState st;
-            if (!shadowPass) {
-                st.blend = it.material->blend;
-                st.cull = it.material->cull;
-                st.depthWrite = it.material->DepthWrite();
+        // Shadow casters come unsorted: plain ones first, then skinned, so the two programs swap once. Depth
+        // alone does not depend on the order.
+        const int rounds = shadowPass ? 2 : 1;
+        for (int round = 0; round < rounds; ++round)
+            for (const DrawItem& it : items) {
+                if (shadowPass && (!it.castShadows || (it.boneCount > 0) != (round == 1))) continue;
+                const bool skinned = it.boneCount > 0;
+                ShaderHandle sh = shadowPass ? (skinned ? skinnedShadow : shadowShader)
+                                             : EnsureShader(ShaderFor(*it.material, skinned));
+                if (!sh) continue;
+                PipelineState st;
+                if (!shadowPass) {
+                    st.blend = it.material->blend;
+                    st.cull = it.material->cull;
+                    st.depthWrite = it.material->DepthWrite();
+                }
+                bool pipelineChanged = !haveState || !(sh == currentShader) ||
+                                       st.blend != currentState.blend || st.cull != currentState.cull ||
+                                       st.depthWrite != currentState.depthWrite;
+                if (pipelineChanged) {
+                    dev.BindPipeline(sh, st);
+                    currentShader = sh;
+                    currentState = st;
+                    haveState = true;
+                    currentMaterial = nullptr;
+                }
+                if (!shadowPass && it.material != currentMaterial) {
+                    dev.BindMaterial(Bind(*it.material));
+                    currentMaterial = it.material;
+                    ++self.m_stats.materialChanges;
+                }
+                if (skinned) {
+                    ObjectConstants object = it.object;
+                    object.bones = std::span<const Mat4>(c.bonePalette).subspan(it.firstBone, it.boneCount);
+                    dev.DrawMesh(it.mesh, it.firstIndex, it.indexCount, object);
+                } else {
+                    dev.DrawMesh(it.mesh ? it.mesh : transientMesh, it.firstIndex, it.indexCount, it.object);
+                }
+                ++self.m_stats.drawCalls;
+                self.m_stats.triangles += it.indexCount / 3;
             }
-            bool pipelineChanged = !haveState || !(sh == currentShader) || st.blend != currentState.blend ||
-                                   st.cull != currentState.cull || st.depthWrite != currentState.depthWrite;
-            if (pipelineChanged) {
-                dev.BindPipeline(sh, st);
-                currentShader = sh;
-                currentState = st;
-                haveState = true;
-                currentMaterial = nullptr;
-            }
-            if (!shadowPass && it.material != currentMaterial) {
-                dev.BindMaterial(Bind(*it.material));
-                currentMaterial = it.material;
-                ++self.m_stats.materialChanges;
-            }
-            if (skinned) {
-                ObjectConstants object = it.object;
-                object.bones = std::span<const Mat4>(c.bonePalette).subspan(it.firstBone, it.boneCount);
-                dev.DrawMesh(it.mesh, it.firstIndex, it.indexCount, object);
-            } else {
-                dev.DrawMesh(it.mesh ? it.mesh : transientMesh, it.firstIndex, it.indexCount, it.object);
-            }
-            ++self.m_stats.drawCalls;
-            self.m_stats.triangles += it.indexCount / 3;
-        }
     }
 
     void FillLighting(PassConstants& pc) {
