@@ -277,7 +277,11 @@ void SkinnedMeshRenderer::Collect(RenderCollector& collector) {
         CollectMesh(collector, DrawnMesh(), GetTransform().LocalToWorldMatrix());
         return;
     }
-    BonePalette(m_palette);
+    // Bones move between frames, not between the shadow and the lit pass of one.
+    if (m_paletteFrame != Time::FrameCount() || m_palette.size() != m_bones.size()) {
+        BonePalette(m_palette);
+        m_paletteFrame = Time::FrameCount();
+    }
     SkinBinding skin;
     skin.weights = m_boneWeights;
     skin.serial = SkinSerial();

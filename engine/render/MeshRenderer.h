@@ -94,6 +94,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
     uint64_t SkinSerial();
     std::vector<Mat4> m_skinScratch;  // BakeMesh's, kept: CPU posing may run every frame
     std::vector<Mat4> m_palette;      // Collect's, kept
+    int64_t m_paletteFrame = -1;
     // What the last bake copied from and into, so later bakes rewrite only what the bones move.
     const Mesh* m_bakedInto = nullptr;
     const Mesh* m_bakedFrom = nullptr;
