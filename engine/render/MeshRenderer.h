@@ -49,7 +49,7 @@ class MeshRenderer : public RenderComponent {
     void SetColor(const Color& c) { m_color = c; }
 
   protected:
-    /// The mesh to draw this frame (skinned renderers pose a copy).
+    /// The mesh to draw this frame (skinned renderers the GPU cannot pose draw a posed copy).
     virtual const MeshPtr& DrawnMesh() { return m_mesh; }
     void CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model,
                      const SkinBinding* skin = nullptr);
@@ -84,6 +84,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
     void BonePalette(std::vector<Mat4>& out) const;
     /// True when the GPU poses this mesh (false: posed on the CPU, or drawn rigidly).
     bool SkinsOnGpu() const;
+    /// After editing m_boneWeights in place: the GPU copy is made again.
     void BoneWeightsChanged() { m_skinSerial = 0; }
 
   protected:
