@@ -2,12 +2,16 @@
 // GLSL 3.30 core and GLSL ES 3.00: explicit attribute and output locations, no deprecated built-ins,
 // precision statements come from the ES prelude.
 //
-// Shared vertex inputs: 0 position, 1 normal, 2 uv, 3 colour. Positions reach clip space through
-// u_viewProj * u_model; screen passes set u_viewProj to a pixel orthographic projection.
+// Shared vertex inputs: 0 position, 1 normal, 2 uv, 3 colour, and for skinned variants 4 bone weights, 5 bone
+// indices. Positions reach clip space through u_viewProj * u_model (skinned: after the bone palette); screen
+// passes set u_viewProj to a pixel orthographic projection.
 #include "engine/render/BuiltinShaders.h"
 
 #include <string>
 #include <unordered_map>
+
+#include "engine/render/Material.h"
+#include "engine/render/RenderDevice.h"
 
 namespace engine::detail {
 
@@ -31,9 +35,17 @@ out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadowPos;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+#ifdef SKINNED
+    mat4 skin = SkinMatrix();
+    vec4 local = skin * vec4(a_position, 1.0);
+    vec3 normal = normalize(mat3(skin) * a_normal);
+#else
+    vec4 local = vec4(a_position, 1.0);
+    vec3 normal = a_normal;
+#endif
+    vec4 world = u_model * local;
     v_worldPos = world.xyz;
-    v_normal = u_normalMatrix * a_normal;
+    v_normal = u_normalMatrix * normal;
     v_uv = a_uv * u_mainTexST.xy + u_mainTexST.zw;
     v_color = a_color;
     v_shadowPos = u_shadowMatrix * world;
@@ -150,7 +162,13 @@ uniform mat4 u_model;
 uniform mat4 u_viewProj;
 #ifdef VERTEX
 layout(location = 0) in vec3 a_position;
-void main() { gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0)); }
+void main() {
+#ifdef SKINNED
+    gl_Position = u_viewProj * (u_model * (SkinMatrix() * vec4(a_position, 1.0)));
+#else
+    gl_Position = u_viewProj * (u_model * vec4(a_position, 1.0));
+#endif
+}
 #endif
 #ifdef FRAGMENT
 layout(location = 0) out vec4 o_color;
@@ -184,10 +202,33 @@ void main() { o_color = texture(u_mainTex, v_uv) * u_color * v_color; }
 #endif
 )GLSL";
 
+// Put before a shader to make its skinned variant: the bone inputs and the blended bone matrix.
+const char* kSkinning = R"GLSL(
+#define SKINNED 1
+#ifdef VERTEX
+layout(location = 4) in vec4 a_boneWeights;
+layout(location = 5) in uvec4 a_boneIndices;
+uniform mat4 u_bones[SKIN_BONES];
+mat4 SkinMatrix() {
+    // Vertices without weights stay where the bind pose puts them.
+    if (dot(a_boneWeights, vec4(1.0)) <= 0.0) return mat4(1.0);
+    return u_bones[a_boneIndices.x] * a_boneWeights.x + u_bones[a_boneIndices.y] * a_boneWeights.y +
+           u_bones[a_boneIndices.z] * a_boneWeights.z + u_bones[a_boneIndices.w] * a_boneWeights.w;
+}
+#endif
+)GLSL";
+
+std::string Skinned(const std::string& source) {
+    return "#define SKIN_BONES " + std::to_string(kMaxSkinBones) + "\n" + kSkinning + source;
+}
+
 }  // namespace
 
 const char* BuiltinShaderSource(const std::string& name) {
     static const std::string cutout = std::string("#define ALPHA_TEST 1\n") + kStandard;
+    static const std::string skinned = Skinned(kStandard);
+    static const std::string skinnedCutout = Skinned(cutout);
+    static const std::string skinnedShadow = Skinned(kShadow);
     static const std::unordered_map<std::string, const char*> sources = {
         {"standard", kStandard},
         {"unlit", kStandard},
@@ -196,15 +237,35 @@ const char* BuiltinShaderSource(const std::string& name) {
         {"ui", kUi},
         {"blit", kUi},
         {kCutoutShader, cutout.c_str()},
+        {kSkinnedShader, skinned.c_str()},
+        {kSkinnedCutoutShader, skinnedCutout.c_str()},
+        {kSkinnedShadowShader, skinnedShadow.c_str()},
     };
     auto it = sources.find(name);
     return it == sources.end() ? nullptr : it->second;
 }
 
 const std::vector<std::string>& BuiltinShaderNames() {
-    static const std::vector<std::string> names = {"standard", "unlit", "sky",        "shadow",
-                                                   "ui",       "blit",  kCutoutShader};
+    static const std::vector<std::string> names = {"standard",
+                                                   "unlit",
+                                                   "sky",
+                                                   "shadow",
+                                                   "ui",
+                                                   "blit",
+                                                   kCutoutShader,
+                                                   kSkinnedShader,
+                                                   kSkinnedCutoutShader,
+                                                   kSkinnedShadowShader};
     return names;
+}
+
+const Shader* SkinnedShaderFor(const Material& material) {
+    static const ShaderPtr standard = Shader::Find("standard"), unlit = Shader::Find("unlit");
+    static const ShaderPtr skinned = Shader::Find(kSkinnedShader),
+                           cutout = Shader::Find(kSkinnedCutoutShader);
+    const Shader* s = material.shader.get();
+    if (!s || (s != standard.get() && s != unlit.get())) return nullptr;
+    return material.blend == BlendMode::Cutout ? cutout.get() : skinned.get();
 }
 
 std::string ShaderStageSource(const std::string& source, bool vertex, bool es) {

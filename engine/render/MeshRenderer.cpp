@@ -1,11 +1,14 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/BuiltinShaders.h"
 
 namespace engine {
 
@@ -112,13 +115,14 @@ Bounds MeshRenderer::WorldBounds() const {
     return TransformBounds(b, GetTransform().LocalToWorldMatrix());
 }
 
-void MeshRenderer::CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model) {
+void MeshRenderer::CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model,
+                               const SkinBinding* skin) {
     if (!mesh || mesh->subMeshes.empty() || m_materials.empty()) return;
     for (size_t i = 0; i < mesh->subMeshes.size(); ++i) {
         const MaterialPtr& m = m_materials[std::min(i, m_materials.size() - 1)];
         if (!m) continue;
         collector.AddMesh(mesh, static_cast<int>(i), m.get(), model, m_color, m_castShadows && m->castShadows,
-                          m_sortingOrder);
+                          m_sortingOrder, skin);
     }
 }
 
@@ -137,6 +141,39 @@ void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
 bool SkinnedMeshRenderer::CanSkin() const {
     return m_mesh && !m_bones.empty() && m_bindPoses.size() == m_bones.size() &&
            m_boneWeights.size() == m_mesh->VertexCount();
+}
+
+void SkinnedMeshRenderer::BonePalette(std::vector<Mat4>& out) const {
+    out.clear();
+    if (!CanSkin()) return;
+    out.resize(m_bones.size());
+    Mat4 toLocal = GetTransform().WorldToLocalMatrix();
+    for (size_t b = 0; b < m_bones.size(); ++b) {
+        GameObject* bone = m_bones[b].Get();
+        // A destroyed bone keeps its vertices in the bind pose.
+        out[b] = bone ? toLocal * bone->GetTransform().LocalToWorldMatrix() * m_bindPoses[b] : Mat4(1);
+    }
+}
+
+bool SkinnedMeshRenderer::SkinsOnGpu() const {
+    if (!CanSkin() || m_bones.size() > static_cast<size_t>(kMaxSkinBones)) return false;
+    for (size_t i = 0; i < m_mesh->subMeshes.size() && !m_materials.empty(); ++i) {
+        const MaterialPtr& m = m_materials[std::min(i, m_materials.size() - 1)];
+        if (m && !detail::SkinnedShaderFor(*m)) return false;
+    }
+    return true;
+}
+
+uint64_t SkinnedMeshRenderer::SkinSerial() {
+    static std::atomic<uint64_t> s_next{1};
+    if (m_skinSerial == 0 || m_serialWeights != m_boneWeights.data() ||
+        m_serialWeightCount != m_boneWeights.size() || m_serialBones != m_bones.size()) {
+        m_skinSerial = s_next++;
+        m_serialWeights = m_boneWeights.data();
+        m_serialWeightCount = m_boneWeights.size();
+        m_serialBones = m_bones.size();
+    }
+    return m_skinSerial;
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
@@ -166,13 +203,7 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
         return;
     }
     std::vector<Mat4>& skin = m_skinScratch;
-    skin.assign(m_bones.size(), Mat4(1));
-    Mat4 toLocal = GetTransform().WorldToLocalMatrix();
-    for (size_t b = 0; b < m_bones.size(); ++b) {
-        GameObject* bone = m_bones[b].Get();
-        // A destroyed bone keeps its vertices in the bind pose.
-        skin[b] = bone ? toLocal * bone->GetTransform().LocalToWorldMatrix() * m_bindPoses[b] : Mat4(1);
-    }
+    BonePalette(skin);
     const bool hasNormals = m_mesh->normals.size() == m_mesh->positions.size();
     const int boneCount = static_cast<int>(skin.size());
     for (size_t v = 0; v < m_mesh->positions.size(); ++v) {
@@ -224,11 +255,39 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
 }
 
 void SkinnedMeshRenderer::Collect(RenderCollector& collector) {
-    if (!CanSkin() && m_rootBone) {
-        CollectMesh(collector, m_mesh, m_rootBone->GetTransform().LocalToWorldMatrix());
+    if (!CanSkin()) {
+        CollectMesh(collector, m_mesh,
+                    (m_rootBone ? m_rootBone->GetTransform() : GetTransform()).LocalToWorldMatrix());
         return;
     }
-    CollectMesh(collector, DrawnMesh(), GetTransform().LocalToWorldMatrix());
+    if (!SkinsOnGpu()) {
+        if (!m_warnedCpuSkin) {
+            m_warnedCpuSkin = true;
+            if (m_bones.size() > static_cast<size_t>(kMaxSkinBones))
+                LogError(
+                    "Skinned mesh on '{0}' has {1} bones, more than the {2} the GPU can pose; it is posed "
+                    "on the CPU every frame",
+                    GetGameObject().Name(), m_bones.size(), kMaxSkinBones);
+            else
+                LogWarning(
+                    "Skinned mesh on '{0}' has a material without a skinned shader; it is posed on the "
+                    "CPU every frame",
+                    GetGameObject().Name());
+        }
+        CollectMesh(collector, DrawnMesh(), GetTransform().LocalToWorldMatrix());
+        return;
+    }
+    // Bones move between frames, not between the shadow and the lit pass of one.
+    if (m_paletteFrame != Time::FrameCount() || m_palette.size() != m_bones.size()) {
+        BonePalette(m_palette);
+        m_paletteFrame = Time::FrameCount();
+    }
+    SkinBinding skin;
+    skin.weights = m_boneWeights;
+    skin.serial = SkinSerial();
+    skin.boneCount = static_cast<int>(m_palette.size());
+    skin.firstBone = collector.AddBonePalette(m_palette);
+    CollectMesh(collector, m_mesh, GetTransform().LocalToWorldMatrix(), &skin);
 }
 
 }  // namespace engine

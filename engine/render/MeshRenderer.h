@@ -49,20 +49,18 @@ class MeshRenderer : public RenderComponent {
     void SetColor(const Color& c) { m_color = c; }
 
   protected:
-    /// The mesh to draw this frame (skinned renderers pose a copy).
+    /// The mesh to draw this frame (skinned renderers the GPU cannot pose draw a posed copy).
     virtual const MeshPtr& DrawnMesh() { return m_mesh; }
-    void CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model);
+    void CollectMesh(RenderCollector& collector, const MeshPtr& mesh, const Mat4& model,
+                     const SkinBinding* skin = nullptr);
 
   private:
     std::vector<bool> m_instanced;  // which materials are private copies
 };
 
-struct BoneWeight {
-    Vec4 weights{1, 0, 0, 0};
-    glm::ivec4 indices{0, 0, 0, 0};
-};
-
-/// A mesh posed by bones on the CPU each frame. Without bone data it draws the mesh rigidly at its root
+/// A mesh posed by bones. The bind-pose mesh is uploaded once and the GPU poses it from a palette of bone
+/// matrices handed to each draw; rigs over kMaxSkinBones bones, and materials whose shader has no skinned
+/// variant, are posed on the CPU every frame instead. Without bone data it draws the mesh rigidly at its root
 /// bone (or its own transform).
 class SkinnedMeshRenderer : public MeshRenderer {
   public:
@@ -70,28 +68,46 @@ class SkinnedMeshRenderer : public MeshRenderer {
     Ref<GameObject> m_rootBone;
     /// Inverse bind pose of each bone (mesh space to bone space at bind time). Set by code.
     std::vector<Mat4> m_bindPoses;
-    /// One per vertex, up to four bones. Set by code.
+    /// One per vertex, up to four bones. Set by code: assign a new vector, or call BoneWeightsChanged after
+    /// editing this one in place, so the GPU copy follows.
     std::vector<BoneWeight> m_boneWeights;
 
     static void Reflect(TypeBuilder<SkinnedMeshRenderer>& t);
 
     void Collect(RenderCollector& collector) override;
     Bounds WorldBounds() const override;
-    /// The mesh as currently posed, in this renderer's local space.
+    /// The mesh as currently posed, in this renderer's local space. A full skin on the CPU: for whoever
+    /// needs the pose of this moment (a cut), drawing does not use it.
     void BakeMesh(Mesh& out);
+    /// Mesh space to this renderer's space per bone, as the bones stand now; a destroyed bone keeps the bind
+    /// pose. Empty when the renderer has no usable bone data.
+    void BonePalette(std::vector<Mat4>& out) const;
+    /// True when the GPU poses this mesh (false: posed on the CPU, or drawn rigidly).
+    bool SkinsOnGpu() const;
+    /// After editing m_boneWeights in place: the GPU copy is made again.
+    void BoneWeightsChanged() { m_skinSerial = 0; }
 
   protected:
     const MeshPtr& DrawnMesh() override;
 
   private:
-    std::vector<Mat4> m_skinScratch;  // BakeMesh's, kept: posing runs every frame
+    bool CanSkin() const;
+    uint64_t SkinSerial();
+    std::vector<Mat4> m_skinScratch;  // BakeMesh's, kept: CPU posing may run every frame
+    std::vector<Mat4> m_palette;      // Collect's, kept
+    int64_t m_paletteFrame = -1;
     // What the last bake copied from and into, so later bakes rewrite only what the bones move.
     const Mesh* m_bakedInto = nullptr;
     const Mesh* m_bakedFrom = nullptr;
     uint64_t m_bakedVersion = 0;
-    bool CanSkin() const;
-    MeshPtr m_posed;
+    MeshPtr m_posed;  // posed on the CPU, for rigs the GPU cannot skin
     int64_t m_posedFrame = -1;
+    // The weights the GPU copy was made from; a new serial makes the renderer upload them again.
+    uint64_t m_skinSerial = 0;
+    const BoneWeight* m_serialWeights = nullptr;
+    size_t m_serialWeightCount = 0;
+    size_t m_serialBones = 0;
+    bool m_warnedCpuSkin = false;
 };
 
 }  // namespace engine

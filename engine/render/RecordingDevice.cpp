@@ -8,6 +8,16 @@ MeshHandle RecordingDevice::CreateMesh() {
 void RecordingDevice::UpdateMesh(MeshHandle mesh, std::span<const GpuVertex>, std::span<const uint32_t>) {
     if (m_meshes.Contains(mesh)) ++m_meshUploads;
 }
+void RecordingDevice::UpdateMeshSkin(MeshHandle mesh, std::span<const GpuSkinVertex> skin) {
+    std::vector<GpuSkinVertex>* kept = m_meshes.Get(mesh);
+    if (!kept) return;
+    kept->assign(skin.begin(), skin.end());
+    if (!skin.empty()) ++m_skinUploads;
+}
+std::span<const GpuSkinVertex> RecordingDevice::MeshSkin(MeshHandle mesh) const {
+    const std::vector<GpuSkinVertex>* kept = m_meshes.Get(mesh);
+    return kept ? std::span<const GpuSkinVertex>(*kept) : std::span<const GpuSkinVertex>();
+}
 void RecordingDevice::DestroyMesh(MeshHandle h) {
     m_meshes.Remove(h);
 }
@@ -44,6 +54,7 @@ const std::string& RecordingDevice::ShaderName(ShaderHandle shader) const {
 void RecordingDevice::BeginFrame() {
     m_draws.clear();
     m_passes.clear();
+    m_bones.clear();
     m_materialBinds = 0;
     m_material = 0;
 }
@@ -60,13 +71,23 @@ void RecordingDevice::BindMaterial(const MaterialBinding& material) {
 }
 void RecordingDevice::DrawMesh(MeshHandle mesh, uint32_t, uint32_t indexCount,
                                const ObjectConstants& object) {
-    m_draws.push_back(
-        {static_cast<int>(m_passes.size()) - 1, m_shader, m_material, mesh, indexCount, m_state, object});
+    Draw d{static_cast<int>(m_passes.size()) - 1, m_shader, m_material, mesh, indexCount, m_state, object};
+    d.object.bones = {};
+    d.firstBone = static_cast<uint32_t>(m_bones.size());
+    d.boneCount = static_cast<uint32_t>(object.bones.size());
+    m_bones.insert(m_bones.end(), object.bones.begin(), object.bones.end());
+    m_draws.push_back(d);
+}
+std::span<const Mat4> RecordingDevice::BonePalette(const Draw& draw) const {
+    if (draw.firstBone + draw.boneCount > m_bones.size()) return {};
+    return std::span<const Mat4>(m_bones).subspan(draw.firstBone, draw.boneCount);
 }
 void RecordingDevice::DrawTransient(std::span<const GpuVertex>, std::span<const uint32_t> indices,
                                     const ObjectConstants& object) {
-    m_draws.push_back({static_cast<int>(m_passes.size()) - 1, m_shader, m_material, MeshHandle{},
-                       static_cast<uint32_t>(indices.size()), m_state, object});
+    Draw d{static_cast<int>(m_passes.size()) - 1, m_shader, m_material, MeshHandle{},
+           static_cast<uint32_t>(indices.size()), m_state,  object};
+    d.object.bones = {};
+    m_draws.push_back(d);
 }
 
 }  // namespace engine

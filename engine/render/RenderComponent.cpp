@@ -43,6 +43,12 @@ void RenderCollector::AddTransient(std::span<const GpuVertex> vertices, std::spa
     items.push_back(item);
 }
 
+uint32_t RenderCollector::AddBonePalette(std::span<const Mat4> palette) {
+    auto first = static_cast<uint32_t>(bonePalette.size());
+    bonePalette.insert(bonePalette.end(), palette.begin(), palette.end());
+    return first;
+}
+
 RenderComponent::~RenderComponent() {
     RenderScene::Unlist(*this);
 }

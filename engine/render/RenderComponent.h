@@ -33,6 +33,22 @@ struct CameraView {
     bool Intersects(const Bounds& worldBox) const;
 };
 
+/// Up to four bones of one vertex of a skinned mesh. Weights need not sum to 1; a weight of 0 or less, or a
+/// bone index outside the renderer's bones, does not count.
+struct BoneWeight {
+    Vec4 weights{1, 0, 0, 0};
+    glm::ivec4 indices{0, 0, 0, 0};
+};
+
+/// What a mesh posed on the GPU adds to its draws.
+struct SkinBinding {
+    std::span<const BoneWeight> weights;  ///< one per vertex of the mesh
+    /// Unique to these weights and bone count: the renderer uploads them again only when it changes.
+    uint64_t serial = 0;
+    int boneCount = 0;
+    uint32_t firstBone = 0;  ///< where RenderCollector::AddBonePalette put this frame's palette
+};
+
 /// One draw, as collected. The renderer sorts these by queue, shader, material and mesh (opaque) or by
 /// sorting order and distance (transparent) and then submits them.
 struct DrawItem {
@@ -45,7 +61,8 @@ struct DrawItem {
     int sortingOrder = 0;
     float distance = 0;
     bool castShadows = false;
-    uint32_t sequence = 0;  ///< collection order, the last sort key
+    uint32_t sequence = 0;                  ///< collection order, the last sort key
+    uint32_t firstBone = 0, boneCount = 0;  ///< skinned: the palette in the collector's bonePalette
 };
 
 class RenderCollector {
@@ -54,8 +71,14 @@ class RenderCollector {
     const CameraView& View() const { return *m_view; }
 
     /// A sub-mesh of a mesh (uploaded by version on first use). Sub-mesh -1 draws all of them.
+    /// With `skin` the mesh is the bind pose, posed on the GPU by the palette `skin` names; a material
+    /// without a skinned shader variant is not drawn (see detail::SkinnedShaderFor).
     virtual void AddMesh(const MeshPtr& mesh, int subMesh, const Material* material, const Mat4& model,
-                         const Color& instanceColor, bool castShadows, int sortingOrder = 0) = 0;
+                         const Color& instanceColor, bool castShadows, int sortingOrder = 0,
+                         const SkinBinding* skin = nullptr) = 0;
+    /// Keeps a bone palette (mesh space to model space per bone) for this camera's draws; returns its first
+    /// index for SkinBinding::firstBone.
+    uint32_t AddBonePalette(std::span<const Mat4> palette);
     /// Geometry for this frame only. Indices refer to `vertices`.
     void AddTransient(std::span<const GpuVertex> vertices, std::span<const uint32_t> indices,
                       const Material* material, const Mat4& model, const Color& instanceColor,
@@ -65,6 +88,7 @@ class RenderCollector {
     std::vector<DrawItem> items;
     std::vector<GpuVertex> transientVertices;
     std::vector<uint32_t> transientIndices;
+    std::vector<Mat4> bonePalette;
 
   protected:
     const CameraView* m_view = nullptr;

@@ -2,6 +2,7 @@
 // The back-end interface under the renderer. The renderer works on handles and plain structs; only the GL
 // back end (engine/render/gl) sees OpenGL. The recording back end keeps every call of the current frame, for
 // headless runs, tests and benchmarks. Main thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -35,6 +36,17 @@ struct GpuVertex {
     Vec3 normal{0};
     Vec2 uv{0};
     Color color;
+};
+
+/// Bones a GPU-skinned draw may use: its palette fills a uniform array, and GL 3.3 / ES 3.0 promise only 256
+/// vertex uniform vectors in all.
+inline constexpr int kMaxSkinBones = 48;
+
+/// Skinning inputs of one vertex, beside its GpuVertex: up to four bones with weights that sum to 1, or all
+/// weights 0 for a vertex that stays where the bind pose puts it.
+struct GpuSkinVertex {
+    Vec4 weights{0};
+    std::array<uint8_t, 4> bones{0, 0, 0, 0};
 };
 
 struct IRect {
@@ -96,6 +108,8 @@ struct MaterialBinding {
 struct ObjectConstants {
     Mat4 model{1};
     Color instanceColor = Color::White();
+    /// Skinned draws: mesh space to model space per bone (at most kMaxSkinBones), read during the call only.
+    std::span<const Mat4> bones;
 };
 
 class RenderDevice {
@@ -109,6 +123,8 @@ class RenderDevice {
     /// Replaces the vertex and index data of a mesh.
     virtual void UpdateMesh(MeshHandle mesh, std::span<const GpuVertex> vertices,
                             std::span<const uint32_t> indices) = 0;
+    /// Sets the skinning inputs of a mesh, one per vertex (empty: none). Kept across UpdateMesh calls.
+    virtual void UpdateMeshSkin(MeshHandle mesh, std::span<const GpuSkinVertex> skin) = 0;
     virtual void DestroyMesh(MeshHandle mesh) = 0;
 
     /// `data` holds desc.width * desc.height texels (4 or 1 bytes each, row 0 at the bottom) or is null.
@@ -157,7 +173,8 @@ class RecordingDevice final : public RenderDevice {
         MeshHandle mesh;  ///< empty for transient geometry
         uint32_t indexCount = 0;
         PipelineState state;
-        ObjectConstants object;
+        ObjectConstants object;  ///< its bones are not kept: see BonePalette
+        uint32_t firstBone = 0, boneCount = 0;
     };
 
     bool HasGpu() const override { return false; }
@@ -165,6 +182,7 @@ class RecordingDevice final : public RenderDevice {
     MeshHandle CreateMesh() override;
     void UpdateMesh(MeshHandle, std::span<const GpuVertex> vertices,
                     std::span<const uint32_t> indices) override;
+    void UpdateMeshSkin(MeshHandle mesh, std::span<const GpuSkinVertex> skin) override;
     void DestroyMesh(MeshHandle) override;
     TextureHandle CreateTexture(const TextureDesc&, const void*) override;
     void UpdateTexture(TextureHandle, const TextureDesc&, const void*) override {}
@@ -193,6 +211,11 @@ class RecordingDevice final : public RenderDevice {
     const std::vector<PassDesc>& Passes() const { return m_passes; }
     int MaterialBinds() const { return m_materialBinds; }
     int MeshUploads() const { return m_meshUploads; }
+    int SkinUploads() const { return m_skinUploads; }  ///< skins set, not cleared
+    /// The skinning inputs a mesh was last given (empty: none).
+    std::span<const GpuSkinVertex> MeshSkin(MeshHandle mesh) const;
+    /// The bone palette a draw was given (empty for an unskinned draw).
+    std::span<const Mat4> BonePalette(const Draw& draw) const;
     int LiveMeshes() const { return static_cast<int>(m_meshes.LiveCount()); }
     int LiveTextures() const { return static_cast<int>(m_textures.LiveCount()); }
     int Flushes() const { return m_flushes; }
@@ -205,7 +228,7 @@ class RecordingDevice final : public RenderDevice {
     struct Nothing {};
     // Handles come from slot pools as on the GL device, so stale and double-freed handles are refused here
     // too and the live counts stay right.
-    SlotPool<Nothing, MeshHandle> m_meshes;
+    SlotPool<std::vector<GpuSkinVertex>, MeshHandle> m_meshes;  // each mesh's skin
     SlotPool<Nothing, TextureHandle> m_textures;
     SlotPool<Nothing, TargetHandle> m_targets;
     SlotPool<std::string, ShaderHandle> m_shaders;
@@ -216,7 +239,9 @@ class RecordingDevice final : public RenderDevice {
     uint64_t m_material = 0;
     int m_materialBinds = 0;
     int m_meshUploads = 0;
+    int m_skinUploads = 0;
     int m_flushes = 0;
+    std::vector<Mat4> m_bones;  // this frame's palettes, one after another (kept: no allocation once grown)
     std::vector<std::string> m_shaderNames;
 };
 

@@ -62,6 +62,7 @@ struct Renderer::Impl {
         MeshHandle handle;
         std::vector<std::pair<uint32_t, uint32_t>> ranges;  // first index, count per sub-mesh
         bool valid = false;
+        uint64_t skinSerial = 0;  // the skin uploaded with this mesh, 0 for none
     };
     struct TextureEntry {
         uint64_t version = 0;
@@ -80,13 +81,22 @@ struct Renderer::Impl {
             items.clear();
             transientVertices.clear();
             transientIndices.clear();
+            bonePalette.clear();
         }
         void AddMesh(const MeshPtr& mesh, int subMesh, const Material* material, const Mat4& model,
-                     const Color& instanceColor, bool castShadows, int sortingOrder) override {
+                     const Color& instanceColor, bool castShadows, int sortingOrder,
+                     const SkinBinding* skin) override {
             if (!mesh || !material) return;
-            const MeshEntry* e = impl->EnsureMesh(mesh);
+            MeshEntry* e = impl->EnsureMesh(mesh);
             if (!e || !e->valid) return;
+            if (skin && (!detail::SkinnedShaderFor(*material) || !impl->EnsureSkin(*e, *mesh, *skin) ||
+                         skin->firstBone + static_cast<uint32_t>(skin->boneCount) > bonePalette.size()))
+                return;
             DrawItem item;
+            if (skin) {
+                item.firstBone = skin->firstBone;
+                item.boneCount = static_cast<uint32_t>(skin->boneCount);
+            }
             item.material = material;
             item.mesh = e->handle;
             item.object.model = model;
@@ -138,6 +148,7 @@ struct Renderer::Impl {
     Collector collector;
     std::vector<ImageEffect*> effectScratch;
     std::vector<GpuVertex> uploadVertices;  // EnsureMesh's
+    std::vector<GpuSkinVertex> uploadSkin;  // EnsureSkin's
     std::vector<uint32_t> uploadIndices;    // RenderCamera's, kept so frames with effects do not allocate
     Collector shadowCollector;
     Collector warmCollector;
@@ -146,6 +157,7 @@ struct Renderer::Impl {
     MaterialPtr uiMaterial;
     ShaderPtr standardShader, unlitShader;
     ShaderPtr cutoutShader;
+    ShaderPtr skinnedShadowShader;
     bool frameRendered = false;
     bool inFrame = false;
     int64_t frameCounter = 0;
@@ -168,6 +180,7 @@ struct Renderer::Impl {
         standardShader = Shader::Find("standard");
         unlitShader = Shader::Find("unlit");
         cutoutShader = Shader::Find(detail::kCutoutShader);
+        skinnedShadowShader = Shader::Find(detail::kSkinnedShadowShader);
     }
 
     ~Impl() {
@@ -180,7 +193,7 @@ struct Renderer::Impl {
     }
 
     // --- resources ------------------------------------------------------------------------------------
-    const MeshEntry* EnsureMesh(const MeshPtr& mesh) {
+    MeshEntry* EnsureMesh(const MeshPtr& mesh) {
         MeshEntry& e = meshes[mesh.get()];
         // The address may belong to a new mesh after the old one died: check the owner, not just the key.
         bool same = !e.owner.expired() && e.owner.lock() == mesh;
@@ -189,6 +202,11 @@ struct Renderer::Impl {
         e.owner = mesh;
         e.version = mesh->Version();
         e.ranges.clear();
+        if (e.skinSerial != 0) {
+            // New vertices: the old skin no longer matches them.
+            dev.UpdateMeshSkin(e.handle, {});
+            e.skinSerial = 0;
+        }
         std::string error;
         if (!mesh->Validate(&error)) {
             LogError("Mesh \"{0}\" cannot be drawn: {1}", mesh->name, error);
@@ -202,7 +220,7 @@ struct Renderer::Impl {
             withNormals.RecalculateNormals();
             src = &withNormals;
         }
-        // Scratch kept between uploads: a skinned mesh is uploaded again every frame.
+        // Scratch kept between uploads: meshes posed on the CPU are uploaded again every frame.
         std::vector<GpuVertex>& vertices = uploadVertices;
         vertices.assign(src->positions.size(), GpuVertex{});
         const bool uvs = src->uvs.size() == src->positions.size();
@@ -223,6 +241,34 @@ struct Renderer::Impl {
         dev.UpdateMesh(e.handle, vertices, indices);
         e.valid = true;
         return &e;
+    }
+
+    /// Uploads the bone weights of a skinned mesh once, as the shader reads them: only counting bones,
+    /// normalised, so the GPU blends exactly what SkinnedMeshRenderer::BakeMesh blends.
+    bool EnsureSkin(MeshEntry& e, const Mesh& mesh, const SkinBinding& skin) {
+        if (skin.weights.size() != mesh.positions.size() || skin.boneCount <= 0 ||
+            skin.boneCount > kMaxSkinBones)
+            return false;
+        if (e.skinSerial == skin.serial && skin.serial != 0) return true;
+        std::vector<GpuSkinVertex>& out = uploadSkin;
+        out.assign(skin.weights.size(), GpuSkinVertex{});
+        for (size_t v = 0; v < out.size(); ++v) {
+            const BoneWeight& w = skin.weights[v];
+            float total = 0;
+            int used = 0;
+            for (int k = 0; k < 4; ++k) {
+                int bone = w.indices[k];
+                if (w.weights[k] <= 0 || bone < 0 || bone >= skin.boneCount) continue;
+                out[v].weights[used] = w.weights[k];
+                out[v].bones[static_cast<size_t>(used)] = static_cast<uint8_t>(bone);
+                total += w.weights[k];
+                ++used;
+            }
+            if (total > 0) out[v].weights /= total;
+        }
+        dev.UpdateMeshSkin(e.handle, out);
+        e.skinSerial = skin.serial;
+        return true;
     }
 
     void SweepMeshes() {
@@ -301,7 +347,8 @@ struct Renderer::Impl {
     }
 
     /// Cutout materials on the built-in lit/unlit shader take its alpha-tested variant.
-    const Shader* ShaderFor(const Material& m) {
+    const Shader* ShaderFor(const Material& m, bool skinned = false) {
+        if (skinned) return detail::SkinnedShaderFor(m);
         const Shader* s = m.shader.get();
         if (m.blend == BlendMode::Cutout && s && (s == standardShader.get() || s == unlitShader.get()))
             return cutoutShader.get();
@@ -318,7 +365,7 @@ struct Renderer::Impl {
         warmCollector.Begin(warmView);
         for (RenderComponent* rc : lists->Renderers()) rc->Collect(warmCollector);
         for (const DrawItem& it : warmCollector.items) {
-            EnsureShader(ShaderFor(*it.material));
+            EnsureShader(ShaderFor(*it.material, it.boneCount > 0));
             Bind(*it.material);
         }
         if (const MaterialPtr& sky = RenderSettings::Environment().skybox) {
@@ -412,6 +459,8 @@ struct Renderer::Impl {
             uint64_t sa = a.material->shader ? a.material->shader->Id() : 0;
             uint64_t sb = b.material->shader ? b.material->shader->Id() : 0;
             if (sa != sb) return sa < sb;
+            // Skinned draws of a material take another program: keep them together.
+            if ((a.boneCount > 0) != (b.boneCount > 0)) return b.boneCount > 0;
             if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
             if (a.mesh.index != b.mesh.index) return a.mesh.index < b.mesh.index;
             return a.sequence < b.sequence;
@@ -431,40 +480,54 @@ struct Renderer::Impl {
         dev.UpdateMesh(transientMesh, c.transientVertices, rebased);
     }
 
-    void Submit(std::span<const DrawItem> items, bool shadowPass) {
+    void Submit(const Collector& c, std::span<const DrawItem> items, bool shadowPass) {
         ShaderHandle shadowShader = shadowPass ? EnsureShader(Shader::Find("shadow").get()) : ShaderHandle{};
+        ShaderHandle skinnedShadow = shadowPass ? EnsureShader(skinnedShadowShader.get()) : ShaderHandle{};
         ShaderHandle currentShader;
         PipelineState currentState;
         bool haveState = false;
         const Material* currentMaterial = nullptr;
-        for (const DrawItem& it : items) {
-            if (shadowPass && !it.castShadows) continue;
-            ShaderHandle sh = shadowPass ? shadowShader : EnsureShader(ShaderFor(*it.material));
-            if (!sh) continue;
-            PipelineState st;
-            if (!shadowPass) {
-                st.blend = it.material->blend;
-                st.cull = it.material->cull;
-                st.depthWrite = it.material->DepthWrite();
+        // Shadow casters come unsorted: plain ones first, then skinned, so the two programs swap once. Depth
+        // alone does not depend on the order.
+        const int rounds = shadowPass ? 2 : 1;
+        for (int round = 0; round < rounds; ++round)
+            for (const DrawItem& it : items) {
+                if (shadowPass && (!it.castShadows || (it.boneCount > 0) != (round == 1))) continue;
+                const bool skinned = it.boneCount > 0;
+                ShaderHandle sh = shadowPass ? (skinned ? skinnedShadow : shadowShader)
+                                             : EnsureShader(ShaderFor(*it.material, skinned));
+                if (!sh) continue;
+                PipelineState st;
+                if (!shadowPass) {
+                    st.blend = it.material->blend;
+                    st.cull = it.material->cull;
+                    st.depthWrite = it.material->DepthWrite();
+                }
+                bool pipelineChanged = !haveState || !(sh == currentShader) ||
+                                       st.blend != currentState.blend || st.cull != currentState.cull ||
+                                       st.depthWrite != currentState.depthWrite;
+                if (pipelineChanged) {
+                    dev.BindPipeline(sh, st);
+                    currentShader = sh;
+                    currentState = st;
+                    haveState = true;
+                    currentMaterial = nullptr;
+                }
+                if (!shadowPass && it.material != currentMaterial) {
+                    dev.BindMaterial(Bind(*it.material));
+                    currentMaterial = it.material;
+                    ++self.m_stats.materialChanges;
+                }
+                if (skinned) {
+                    ObjectConstants object = it.object;
+                    object.bones = std::span<const Mat4>(c.bonePalette).subspan(it.firstBone, it.boneCount);
+                    dev.DrawMesh(it.mesh, it.firstIndex, it.indexCount, object);
+                } else {
+                    dev.DrawMesh(it.mesh ? it.mesh : transientMesh, it.firstIndex, it.indexCount, it.object);
+                }
+                ++self.m_stats.drawCalls;
+                self.m_stats.triangles += it.indexCount / 3;
             }
-            bool pipelineChanged = !haveState || !(sh == currentShader) || st.blend != currentState.blend ||
-                                   st.cull != currentState.cull || st.depthWrite != currentState.depthWrite;
-            if (pipelineChanged) {
-                dev.BindPipeline(sh, st);
-                currentShader = sh;
-                currentState = st;
-                haveState = true;
-                currentMaterial = nullptr;
-            }
-            if (!shadowPass && it.material != currentMaterial) {
-                dev.BindMaterial(Bind(*it.material));
-                currentMaterial = it.material;
-                ++self.m_stats.materialChanges;
-            }
-            dev.DrawMesh(it.mesh ? it.mesh : transientMesh, it.firstIndex, it.indexCount, it.object);
-            ++self.m_stats.drawCalls;
-            self.m_stats.triangles += it.indexCount / 3;
-        }
     }
 
     void FillLighting(PassConstants& pc) {
@@ -529,7 +592,7 @@ struct Renderer::Impl {
         PassConstants pc;
         pc.viewProj = viewProj;
         dev.SetPassConstants(pc);
-        Submit(shadowCollector.items, true);
+        Submit(shadowCollector, shadowCollector.items, true);
 
         Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
         shadowMatrix = bias * viewProj;
@@ -609,9 +672,9 @@ struct Renderer::Impl {
         auto firstTransparent = std::partition_point(
             items.begin(), items.end(), [](const DrawItem& it) { return it.queue < kTransparentQueue; });
         auto opaqueCount = static_cast<size_t>(firstTransparent - items.begin());
-        Submit(items.first(opaqueCount), false);
+        Submit(collector, items.first(opaqueCount), false);
         if (cam.m_clearFlags == CameraClearFlags::Skybox) DrawSky(view);
-        Submit(items.subspan(opaqueCount), false);
+        Submit(collector, items.subspan(opaqueCount), false);
 
         if (!effects.empty()) {
             RenderTexture* src = &TempTarget(viewport.width, viewport.height, 0);

@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 
 struct GLMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint skinVbo = 0;  // bone weights and indices, only for skinned meshes
     uint32_t indexCount = 0;
 };
 struct GLTexture {
@@ -55,14 +57,15 @@ enum Builtin {
     U_FogParams,
     U_FogColor,
     U_ShadowParams,
+    U_Bones,
     U_Count
 };
 const char* kBuiltinNames[U_Count] = {
-    "u_model",       "u_normalMatrix",   "u_viewProj",      "u_skyInvViewProj", "u_shadowMatrix",
-    "u_mainTexST",   "u_mainTex",        "u_shadowMap",     "u_color",          "u_instanceColor",
-    "u_lit",         "u_alphaCutoff",    "u_cameraPos",     "u_lightDir",       "u_lightColor",
-    "u_ambientSky",  "u_ambientEquator", "u_ambientGround", "u_fogParams",      "u_fogColor",
-    "u_shadowParams"};
+    "u_model",        "u_normalMatrix",   "u_viewProj",      "u_skyInvViewProj", "u_shadowMatrix",
+    "u_mainTexST",    "u_mainTex",        "u_shadowMap",     "u_color",          "u_instanceColor",
+    "u_lit",          "u_alphaCutoff",    "u_cameraPos",     "u_lightDir",       "u_lightColor",
+    "u_ambientSky",   "u_ambientEquator", "u_ambientGround", "u_fogParams",      "u_fogColor",
+    "u_shadowParams", "u_bones"};
 
 struct GLProgram {
     GLuint program = 0;
@@ -120,6 +123,7 @@ class GLDevice final : public RenderDevice {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ebo);
+            if (m.skinVbo) glDeleteBuffers(1, &m.skinVbo);
         });
         m_targets.ForEach([](TargetHandle, GLTarget& t) { FreeTarget(t); });
         m_textures.ForEach([](TextureHandle, GLTexture& t) {
@@ -175,11 +179,35 @@ class GLDevice final : public RenderDevice {
         glBindVertexArray(0);
         m->indexCount = static_cast<uint32_t>(i.size());
     }
+    void UpdateMeshSkin(MeshHandle h, std::span<const GpuSkinVertex> skin) override {
+        GLMesh* m = m_meshes.Get(h);
+        if (!m) return;
+        glBindVertexArray(m->vao);
+        if (skin.empty()) {
+            glDisableVertexAttribArray(4);
+            glDisableVertexAttribArray(5);
+            glBindVertexArray(0);
+            return;
+        }
+        if (!m->skinVbo) glGenBuffers(1, &m->skinVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m->skinVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size_bytes()), skin.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(GpuSkinVertex);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(GpuSkinVertex, weights)));
+        glEnableVertexAttribArray(5);
+        glVertexAttribIPointer(5, 4, GL_UNSIGNED_BYTE, stride,
+                               reinterpret_cast<void*>(offsetof(GpuSkinVertex, bones)));
+        glBindVertexArray(0);
+    }
     void DestroyMesh(MeshHandle h) override {
         if (GLMesh* m = m_meshes.Get(h)) {
             glDeleteVertexArrays(1, &m->vao);
             glDeleteBuffers(1, &m->vbo);
             glDeleteBuffers(1, &m->ebo);
+            if (m->skinVbo) glDeleteBuffers(1, &m->skinVbo);
             m_meshes.Remove(h);
         }
     }
@@ -553,6 +581,10 @@ class GLDevice final : public RenderDevice {
         if (l[U_InstanceColor] >= 0)
             glUniform4f(l[U_InstanceColor], o.instanceColor.r, o.instanceColor.g, o.instanceColor.b,
                         o.instanceColor.a);
+        if (l[U_Bones] >= 0 && !o.bones.empty()) {
+            auto count = static_cast<GLsizei>(std::min<size_t>(o.bones.size(), kMaxSkinBones));
+            glUniformMatrix4fv(l[U_Bones], count, GL_FALSE, &o.bones[0][0][0]);
+        }
     }
 
     void DrawMesh(MeshHandle h, uint32_t firstIndex, uint32_t count, const ObjectConstants& o) override {

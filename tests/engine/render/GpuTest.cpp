@@ -2,6 +2,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Draw2D.h"
@@ -263,6 +266,50 @@ TEST_F(GpuTest, BrokenShaderIsReportedAndSkipped) {
     LogCapture log;
     Frames(2);
     EXPECT_EQ(log.Count("does not compile"), 1) << "logged once, not every frame";
+}
+
+// The skinned shaders, lit and shadow, draw what the plain ones draw of the CPU bake of the same pose.
+TEST_F(GpuTest, AMeshPosedOnTheGpuLooksLikeItsCpuBake) {
+    Camera& cam = MakeCamera({1, 2.5f, -3}, Euler(25, 0, 0));
+    cam.m_fieldOfView = 60;
+    auto& sun = GameObject::Create("Sun");
+    sun.GetTransform().SetRotation(Euler(60, 20, 0));
+    sun.AddComponent<Light>().m_shadows = LightShadows::Hard;
+    MakeMesh(PrimitiveType::Plane, {0, -0.6f, 0}, Material::Create(), "Ground");
+    auto red = Material::Create();
+    red->color = {1, 0.2f, 0.1f};
+    SkinnedMeshRenderer& skin = test::MakeSkinnedRig(3, red);
+    test::PoseRig(skin, 1);
+    skin.SetEnabled(false);
+    Frames(1);
+    const Image empty = renderer->ReadScreen();
+    skin.SetEnabled(true);
+    Frames(1);
+    const Image gpu = renderer->ReadScreen();
+    auto baked = std::make_shared<Mesh>();
+    skin.BakeMesh(*baked);
+    skin.SetEnabled(false);
+    auto& plain = GameObject::Create("Baked");
+    plain.GetTransform().SetPositionAndRotation(skin.GetTransform().Position(),
+                                                skin.GetTransform().Rotation());
+    plain.GetTransform().SetLocalScale(skin.GetTransform().LocalScale());
+    auto& mr = plain.AddComponent<MeshRenderer>();
+    mr.m_mesh = baked;
+    mr.m_materials = skin.m_materials;
+    Frames(1);
+    const Image cpu = renderer->ReadScreen();
+    ASSERT_FALSE(gpu.Empty());
+    int covered = 0, off = 0;
+    for (int y = 0; y < gpu.Height(); ++y)
+        for (int x = 0; x < gpu.Width(); ++x) {
+            auto d = [](Rgba8 a, Rgba8 b) {
+                return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            };
+            covered += d(gpu.At(x, y), empty.At(x, y)) > 8;
+            off += d(gpu.At(x, y), cpu.At(x, y)) > 2;
+        }
+    EXPECT_GT(covered, 1000) << "the rig and its shadow fill part of the picture";
+    EXPECT_LE(off, 8) << "no more than rounding at a few edges";
 }
 
 }  // namespace

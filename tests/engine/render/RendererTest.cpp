@@ -25,6 +25,8 @@ std::vector<RecordingDevice::Draw> MeshDraws(const RecordingDevice& dev) {
 }
 
 using RendererTest = test::RenderTest;
+using test::MakeSkinnedRig;
+using test::PoseRig;
 
 TEST_F(RendererTest, OpaqueDrawsAreGroupedByMaterial) {
     auto& dev = UseRecording();
@@ -229,7 +231,9 @@ TEST_F(RendererTest, BuiltInShadersAreCompiledBeforeTheFirstFrame) {
     // One program per distinct text: "unlit" shares "standard"'s, "blit" shares "ui"'s.
     std::vector<std::string> created = dev.ShadersCreated();
     std::sort(created.begin(), created.end());
-    EXPECT_EQ(created, (std::vector<std::string>{"shadow", "sky", "standard", "standard-cutout", "ui"}));
+    EXPECT_EQ(created,
+              (std::vector<std::string>{"shadow", "shadow-skinned", "sky", "standard", "standard-cutout",
+                                        "standard-cutout-skinned", "standard-skinned", "ui"}));
     MakeCamera({0, 0, -10}).m_clearFlags = CameraClearFlags::Skybox;
     RenderSettings::Environment().skybox = Material::Create(Shader::Find("sky"));
     MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Material::Create());
@@ -389,6 +393,87 @@ TEST_F(RendererTest, SkinnedMeshFollowsItsBones) {
     Frames(1);
     skin.BakeMesh(posed);
     EXPECT_EQ(posed.positions[2], Vec3(0, 1, 0)) << "a destroyed bone falls back to the bind pose";
+}
+
+TEST_F(RendererTest, GpuSkinningPosesWhatTheCpuBakeDoesAndTheMeshUploadsOnce) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 1, -10});
+    auto& sun = GameObject::Create("Sun");
+    sun.GetTransform().SetRotation(Euler(60, 0, 0));
+    sun.AddComponent<Light>().m_shadows = LightShadows::Hard;
+    SkinnedMeshRenderer& skin = MakeSkinnedRig(3, Material::Create());
+    Frames(1);
+    const int meshUploads = dev.MeshUploads(), skinUploads = dev.SkinUploads();
+    for (int frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        PoseRig(skin, static_cast<float>(frame));
+        if (frame == 3) {
+            Destroy(*skin.m_bones[2].Get());  // its vertices fall back to the bind pose
+            Frames(1);
+        }
+        Frames(1);
+        auto draws = test::SkinnedDraws(dev);
+        ASSERT_EQ(draws.size(), 2u) << "the shadow pass and the lit pass";
+        EXPECT_EQ(dev.ShaderName(draws[0].shader), "shadow-skinned");
+        EXPECT_EQ(dev.ShaderName(draws[1].shader), "standard-skinned");
+        for (const auto& d : draws) {
+            EXPECT_EQ(dev.BonePalette(d).size(), 3u);
+            test::ExpectGpuPoseIsTheBake(dev, d, skin, 1e-5f);
+        }
+    }
+    EXPECT_EQ(dev.MeshUploads(), meshUploads) << "the bind pose stays on the GPU";
+    EXPECT_EQ(dev.SkinUploads(), skinUploads);
+}
+
+TEST_F(RendererTest, RigsTheGpuCannotPoseArePosedOnTheCpuAndSaySo) {
+    struct Case {
+        const char* what;
+        int bones;
+        ShaderPtr shader;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"too many bones", kMaxSkinBones + 1, Shader::Find("standard"), "more than the 48"},
+        {"a custom shader", 3, Shader::FromSource("custom", "#ifdef VERTEX\n#endif\n"),
+         "without a skinned shader"},
+    };
+    auto& dev = UseRecording();
+    MakeCamera({0, 1, -10});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        SkinnedMeshRenderer& skin = MakeSkinnedRig(c.bones, Material::Create(c.shader));
+        Frames(2);
+        const int uploads = dev.MeshUploads();
+        PoseRig(skin, 1);
+        Frames(1);
+        EXPECT_EQ(dev.MeshUploads(), uploads + 1) << "posed on the CPU and uploaded again";
+        EXPECT_TRUE(test::SkinnedDraws(dev).empty());
+        ASSERT_EQ(MeshDraws(dev).size(), 1u);
+        EXPECT_EQ(log.Count(c.logged), 1) << "said once, not every frame";
+        Destroy(skin.GetGameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(RendererTest, ChangedBoneWeightsAndNewVerticesReachTheGpu) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 1, -10});
+    SkinnedMeshRenderer& skin = MakeSkinnedRig(3, Material::Create());
+    Frames(1);
+    int uploads = dev.SkinUploads();
+    skin.m_boneWeights = std::vector<BoneWeight>(skin.m_boneWeights.size(), {Vec4(1, 0, 0, 0), {2, 0, 0, 0}});
+    Frames(1);
+    EXPECT_EQ(dev.SkinUploads(), ++uploads) << "a new weight list";
+    skin.m_boneWeights[0].indices.x = 1;
+    skin.BoneWeightsChanged();
+    Frames(1);
+    EXPECT_EQ(dev.SkinUploads(), ++uploads) << "edited in place and said so";
+    skin.GetMesh()->MarkChanged();
+    Frames(1);
+    EXPECT_EQ(dev.SkinUploads(), ++uploads) << "new vertices take the weights again";
+    Frames(2);
+    EXPECT_EQ(dev.SkinUploads(), uploads) << "nothing changed";
 }
 
 TEST(DrawList2DTest, MergesAndSplitsCommandsAndClips) {

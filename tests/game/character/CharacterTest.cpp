@@ -17,10 +17,13 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "game/character/CharacterRig.h"
 #include "game/slicing/SlicedHull.h"
 #include "kit/ragdoll/RagdollPuppet.h"
+#include "tests/engine/render/RenderFixture.h"
 
 using namespace engine;
 using kit::RagdollPuppet;
@@ -295,6 +298,31 @@ TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGrou
         Destroy(root);
         Steps(1);
     }
+}
+
+// The GPU poses the character from the bone palette of each draw; the pose it draws is the one a cut takes.
+TEST_F(CharacterTest, ASwingingCharacterIsDrawnInThePoseTheCpuBakeGives) {
+    auto device = std::make_unique<RecordingDevice>();
+    RecordingDevice& dev = *device;
+    runtime.AddModule(CreateRenderModuleWithDevice(std::move(device), {320, 240}));
+    GameObject& camera = GameObject::Create("Camera");
+    camera.GetTransform().SetPosition({0, 1.5f, -5});
+    camera.AddComponent<Camera>();
+    GameObject& root = Spawn("humanoid_boss");
+    root.GetComponent<Animator>()->SetBool("sword_attack", true);
+    Steps(2);
+    auto* skin = root.GetComponentInChildren<SkinnedMeshRenderer>();
+    size_t parts = 0;
+    for (const SubMesh& sm : skin->GetMesh()->subMeshes) parts += !sm.indices.empty();
+    const int uploads = dev.MeshUploads();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Steps(7);
+        auto draws = test::SkinnedDraws(dev);
+        ASSERT_EQ(draws.size(), parts) << "one draw per material, all posed by the GPU";
+        for (const auto& d : draws) test::ExpectGpuPoseIsTheBake(dev, d, *skin, 1e-4f);
+    }
+    EXPECT_EQ(dev.MeshUploads(), uploads) << "nothing is uploaded while the character moves";
 }
 
 // Cut mid-swing: the halves are made from the mesh as posed in that frame and keep every material.
