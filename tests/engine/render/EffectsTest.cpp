@@ -147,7 +147,8 @@ TEST_F(EffectsTest, TrailPointsExpireAndIgnoreTimeScaleWhenAsked) {
 // Collects one renderer's draws for a given view, keeping the geometry.
 struct CaptureCollector : RenderCollector {
     explicit CaptureCollector(const CameraView& view) { m_view = &view; }
-    void AddMesh(const MeshPtr&, int, const Material*, const Mat4&, const Color&, bool, int) override {}
+    void AddMesh(const MeshPtr&, int, const Material*, const Mat4&, const Color&, bool, int,
+                 const SkinBinding*) override {}
 };
 
 TEST_F(EffectsTest, ATrailsWidthAndColourFollowTheAgeOfEachPointNotItsPlaceAlongTheStrip) {
