@@ -18,7 +18,9 @@
 #include "engine/physics/LayerMatrix.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/character/CharacterDemo.h"
 #include "game/character/CharacterRig.h"
+#include "game/slicing/Slicable.h"
 #include "game/slicing/SlicedHull.h"
 #include "kit/ragdoll/RagdollPuppet.h"
 
@@ -333,6 +335,27 @@ TEST_F(CharacterTest, APosedCutKeepsTheMaterialsAndThePoseOfTheFrame) {
     }
     EXPECT_LT(glm::distance(both.Min(), posed.Min()), 1e-3f);
     EXPECT_LT(glm::distance(both.Max(), posed.Max()), 1e-3f);
+}
+
+// The cut demo cuts its character at the set moment, in the pose of that frame, and the halves fly apart.
+TEST_F(CharacterTest, TheCutDemoCutsItsCharacterInTwoAtTheSetMoment) {
+    GameObject& spot = GameObject::Create("Spot");
+    spot.GetTransform().SetPosition({0, 0.5f, 0});
+    Spawn("humanoid_armoured", Vec3(0), &spot.GetTransform());
+    spot.AddComponent<game::Slicable>();
+    auto& demo = spot.AddComponent<game::CharacterCutDemo>();
+    demo.m_cutTime = 0.2f;
+    Ref<GameObject> whole(spot);
+    Steps(5);
+    ASSERT_TRUE(whole) << "not before its moment";
+    Steps(12);
+    EXPECT_FALSE(whole);
+    Ref<GameObject> upper(runtime.ActiveScene().Find("Spot_Upper"));
+    Ref<GameObject> lower(runtime.ActiveScene().Find("Spot_Lower"));
+    ASSERT_TRUE(upper && lower);
+    Steps(5);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_GT(glm::distance(upper->GetTransform().Position(), lower->GetTransform().Position()), 0.2f);
 }
 
 }  // namespace
