@@ -17,7 +17,14 @@ enum class ForceMode {
 enum class CollisionDetectionMode {
     Discrete = 0,
     Continuous = 1,  ///< sweeps fast bodies so they do not pass through thin colliders
+    /// Keeps contact points up to kSpeculativeDistance apart, which the solver lets close by no more than
+    /// their gap in a step: a fast body stops where it meets the ground instead of a step's travel into
+    /// it, whichever of its ends comes first. For jointed limbs, whose centre may be far from that end.
+    ContinuousSpeculative = 2,
 };
+
+/// How far apart the points of a speculative body's pairs are kept, metres: a step's travel at 7.5 m/s.
+constexpr float kSpeculativeDistance = 0.15f;
 
 struct BodyDesc {
     float mass = 1.0f;          ///< kilograms; clamped to at least 1e-7

@@ -24,6 +24,9 @@ class ConeTwistJoint : public Joint {
     /// m_restRotation, instead of where the bodies are when the joint is built.
     bool m_useRestRotation = false;
     Quat m_restRotation{1, 0, 0, 0};
+    /// Share of the anchors' gap closed in a step, 0 to 1; 0: the world's (0.2). Stiff for limbs that land
+    /// hard, where the gap a landing opens must close before it shows.
+    float m_anchorStiffness = 0.0f;
 
     static void Reflect(TypeBuilder<ConeTwistJoint>& t) {
         t.Field("m_connectedBody", &ConeTwistJoint::m_connectedBody)
@@ -34,7 +37,8 @@ class ConeTwistJoint : public Joint {
             .Field("m_twistLimit", &ConeTwistJoint::m_twistLimit)
             .Field("m_enableCollision", &ConeTwistJoint::m_enableCollision)
             .Field("m_useRestRotation", &ConeTwistJoint::m_useRestRotation)
-            .Field("m_restRotation", &ConeTwistJoint::m_restRotation);
+            .Field("m_restRotation", &ConeTwistJoint::m_restRotation)
+            .Field("m_anchorStiffness", &ConeTwistJoint::m_anchorStiffness);
     }
 
     void Describe(JointDesc& out) const override;

@@ -1,5 +1,8 @@
 #include "engine/physics/HingeJoint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/Rigidbody.h"
@@ -29,6 +32,8 @@ void DescribeEnds(const J& joint, Rigidbody* own, JointDesc& out) {
     out.collideConnected = joint.m_enableCollision;
     out.hasRestRotation = joint.m_useRestRotation;
     if (joint.m_useRestRotation) out.restRotation = joint.m_restRotation;
+    out.anchorStiffness =
+        std::isfinite(joint.m_anchorStiffness) ? std::clamp(joint.m_anchorStiffness, 0.0f, 1.0f) : 0.0f;
 }
 
 }  // namespace

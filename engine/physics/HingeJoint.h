@@ -24,6 +24,9 @@ class HingeJoint : public Joint {
     /// m_restRotation, instead of where the bodies are when the joint is built.
     bool m_useRestRotation = false;
     Quat m_restRotation{1, 0, 0, 0};
+    /// Share of the anchors' gap closed in a step, 0 to 1; 0: the world's (0.2). Stiff for limbs that land
+    /// hard, where the gap a landing opens must close before it shows.
+    float m_anchorStiffness = 0.0f;
 
     static void Reflect(TypeBuilder<HingeJoint>& t) {
         t.Field("m_connectedBody", &HingeJoint::m_connectedBody)
@@ -35,7 +38,8 @@ class HingeJoint : public Joint {
             .Field("m_upperLimit", &HingeJoint::m_upperLimit)
             .Field("m_enableCollision", &HingeJoint::m_enableCollision)
             .Field("m_useRestRotation", &HingeJoint::m_useRestRotation)
-            .Field("m_restRotation", &HingeJoint::m_restRotation);
+            .Field("m_restRotation", &HingeJoint::m_restRotation)
+            .Field("m_anchorStiffness", &HingeJoint::m_anchorStiffness);
     }
 
     void Describe(JointDesc& out) const override;

@@ -44,6 +44,9 @@ struct JointDesc {
     float twistLimit = 0.5f;
 
     bool collideConnected = false;  ///< whether the two bodies still collide with each other
+    /// Hinge and cone-twist: the error reduction of the anchors (a hinge's also holds its axis and limit);
+    /// 0: the world's.
+    float anchorStiffness = 0.0f;
 
     bool operator==(const JointDesc&) const = default;
 };

@@ -9,7 +9,8 @@ namespace engine {
 
 ENGINE_REGISTER_ENUM(engine::ForceMode,
                      {{"Force", 0}, {"Acceleration", 1}, {"Impulse", 2}, {"VelocityChange", 3}});
-ENGINE_REGISTER_ENUM(engine::CollisionDetectionMode, {{"Discrete", 0}, {"Continuous", 1}});
+ENGINE_REGISTER_ENUM(engine::CollisionDetectionMode,
+                     {{"Discrete", 0}, {"Continuous", 1}, {"ContinuousSpeculative", 2}});
 ENGINE_REGISTER_COMPONENT(engine::Rigidbody);
 
 namespace {

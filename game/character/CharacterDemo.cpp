@@ -6,10 +6,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "game/slicing/SwordCollisionHandler.h"
 #include "kit/ragdoll/RagdollPuppet.h"
 
 ENGINE_REGISTER_COMPONENT(game::CharacterPoseDemo);
 ENGINE_REGISTER_COMPONENT(game::RagdollDropper);
+ENGINE_REGISTER_COMPONENT(game::CharacterCutDemo);
 
 namespace game {
 
@@ -38,6 +40,23 @@ void RagdollDropper::OnUpdate() {
         if (GameObject* oldest = m_dropped.front().Get()) Destroy(*oldest);
         m_dropped.erase(m_dropped.begin());
     }
+}
+
+void CharacterCutDemo::OnStart() {
+    m_at = Time::TimeSinceStart() + m_cutTime;
+}
+
+void CharacterCutDemo::OnUpdate() {
+    if (m_done || Time::TimeSinceStart() < m_at) return;
+    m_done = true;
+    const Transform& t = GetTransform();
+    Vec3 normal = SafeNormalize(t.TransformDirection(m_cutNormal));
+    if (normal == Vec3(0)) normal = kUp;
+    Vec3 swing = t.TransformDirection(m_swing);
+    Vec3 point = t.Position() + kUp * m_cutHeight;
+    // A contact normal across the swing: the cut pushes the halves apart along it.
+    Vec3 across = SafeNormalize(glm::cross(kUp, swing));
+    SwordCollisionHandler::SliceObject(GetGameObject(), m_force, normal, point, across, swing);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // Demo-scene helpers for the characters: one holds an animator parameter on, one keeps dropping characters
-// that die as they appear, so their ragdolls fall and lie on the ground.
+// that die as they appear, so their ragdolls fall and lie on the ground, and one cuts a character in two
+// at a set moment of its animation.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/content/Template.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
 
 namespace game {
 
@@ -49,6 +51,35 @@ class RagdollDropper : public engine::Component {
     float m_next = 0;
     size_t m_index = 0;
     std::vector<engine::Ref<engine::GameObject>> m_dropped;
+};
+
+/// Cuts its own object (which carries a Slicable, the character below it) once, m_cutTime scaled seconds
+/// after its first frame, the way a blade swinging along m_swing would: by the plane through its position
+/// raised by m_cutHeight, with normal m_cutNormal (its object's axes), pushing the halves apart along the
+/// swing with m_force. The halves fly off as any cut's do.
+class CharacterCutDemo : public engine::Component {
+  public:
+    float m_cutTime = 1.0f;
+    float m_force = 10.0f;
+    float m_cutHeight = 1.1f;
+    engine::Vec3 m_cutNormal{0.3f, 1, 0};
+    engine::Vec3 m_swing{1, 0, 0};
+
+    static void Reflect(engine::TypeBuilder<CharacterCutDemo>& t) {
+        t.Field("m_cutTime", &CharacterCutDemo::m_cutTime)
+            .Field("m_force", &CharacterCutDemo::m_force)
+            .Field("m_cutHeight", &CharacterCutDemo::m_cutHeight)
+            .Field("m_cutNormal", &CharacterCutDemo::m_cutNormal)
+            .Field("m_swing", &CharacterCutDemo::m_swing);
+    }
+
+  protected:
+    void OnStart() override;
+    void OnUpdate() override;
+
+  private:
+    float m_at = 0;
+    bool m_done = false;
 };
 
 }  // namespace game

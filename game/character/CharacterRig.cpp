@@ -10,6 +10,7 @@
 #include "engine/mesh/Primitives.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "kit/ragdoll/RagdollPuppet.h"
@@ -450,7 +451,7 @@ void CharacterRig::BuildItem() {
         auto& box = item->AddComponent<BoxCollider>();
         box.m_size = Vec3(0.56f, 0.56f, 0.08f) * s;
         auto& rb = item->AddComponent<Rigidbody>();
-        rb.m_mass = 3 * s * s;
+        rb.m_mass = 1.2f * s * s;
         rb.m_isKinematic = true;
         auto& r = item->AddComponent<MeshRenderer>();
         r.m_materials = {material(Accent), material(Dark)};
@@ -473,17 +474,37 @@ void CharacterRig::BuildItem() {
         }
         append(CreateCylinderMesh(0.006f * s, 1.0f * s, 6),
                TRS(Vec3(0, tip.y, 0), AngleAxis(90, kRight), Vec3(1)), 1);
-        auto& capsule = item->AddComponent<CapsuleCollider>();
-        capsule.m_radius = 0.04f * s;
-        capsule.m_height = 1.0f * s;
-        capsule.m_direction = 2;
-        capsule.m_center = Vec3(0, 0.06f * s, 0);
+        // A box around the curve, not a capsule along it: a dropped bow lies flat instead of rolling.
+        auto& box = item->AddComponent<BoxCollider>();
+        box.m_size = Vec3(0.06f, 0.18f, 1.04f) * s;
+        box.m_center = Vec3(0, 0.07f * s, 0);
         auto& rb = item->AddComponent<Rigidbody>();
-        rb.m_mass = 0.8f * s;
+        rb.m_mass = 0.5f * s;
         rb.m_isKinematic = true;
         auto& r = item->AddComponent<MeshRenderer>();
         r.m_materials = {material(Dark), material(Skin)};
         r.SetMesh(Finish(std::move(mesh), "bow"));
+    }
+    // The item stays in the dead hand, held by a stiff joint to the forearm: loose, a shield tumbles on its
+    // rim and digs into the ground.
+    auto* itemBody = item->GetComponent<Rigidbody>();
+    itemBody->m_drag = 0.1f;
+    itemBody->m_angularDrag = 1.2f;
+    itemBody->m_collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
+    GameObject* forearm = FindBelow(self, "LowerArm_L");
+    if (auto* arm = forearm ? forearm->GetComponent<Rigidbody>() : nullptr) {
+        const Transform& t = item->GetTransform();
+        auto& grip = item->AddComponent<ConeTwistJoint>();
+        grip.m_connectedBody.Reset(arm);
+        grip.m_anchor = t.InverseTransformPoint(hand->GetTransform().Position());
+        grip.m_connectedAnchor =
+            forearm->GetTransform().InverseTransformPoint(hand->GetTransform().Position());
+        grip.m_axis = kUp;
+        grip.m_swingLimit = 5;
+        grip.m_twistLimit = 5;
+        grip.m_useRestRotation = true;
+        grip.m_restRotation = glm::inverse(t.Rotation()) * forearm->GetTransform().Rotation();
+        grip.m_anchorStiffness = 1.0f;
     }
     if (auto* puppet = self.GetComponent<kit::RagdollPuppet>())
         if (int layer = Layers::NameToLayer(puppet->m_aliveLayer); layer >= 0) item->SetLayer(layer);

@@ -16,6 +16,13 @@ namespace kit {
 
 using namespace engine;
 
+namespace {
+
+// A landing opens the joints of its limbs by centimetres within a step; they close in the next one.
+constexpr float kLimbStiffness = 1.0f;
+
+}  // namespace
+
 std::vector<Rigidbody*> RagdollPuppet::Rigidbodies() const {
     return GetGameObject().GetComponentsInChildren<Rigidbody>();
 }
@@ -40,6 +47,8 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
     // A little damping so a limp body comes to rest instead of rocking on its rounded limbs.
     body.m_drag = 0.1f;
     body.m_angularDrag = 1.2f;
+    // A limb lands end first at several metres per second: it must stop at the ground, not a step into it.
+    body.m_collisionDetectionMode = CollisionDetectionMode::ContinuousSpeculative;
 
     if (desc.parent && desc.joint != RagdollJoint::None) {
         const Transform& self = bone.GetTransform();
@@ -58,6 +67,7 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
             hinge.m_upperLimit = desc.upperLimit;
             hinge.m_useRestRotation = true;
             hinge.m_restRotation = glm::inverse(self.Rotation()) * parent.Rotation();
+            hinge.m_anchorStiffness = kLimbStiffness;
         } else {
             auto& cone = bone.AddComponent<ConeTwistJoint>();
             cone.m_connectedBody.Reset(desc.parent);
@@ -68,6 +78,7 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
             cone.m_twistLimit = desc.twistLimit;
             cone.m_useRestRotation = true;
             cone.m_restRotation = rest;
+            cone.m_anchorStiffness = kLimbStiffness;
         }
     }
     m_cached = false;
@@ -94,6 +105,42 @@ void RagdollPuppet::Record(Sample& out) const {
     }
     out.time = Time::TimeSinceStart();
     out.valid = true;
+}
+
+void RagdollPuppet::OnPhysicsStep() {
+    if (!m_dead || m_settled) return;
+    float dt = Time::FixedDeltaTime();
+    m_deadTime += dt;
+    if (m_deadTime < m_settleDelay) return;
+    bool calm = true;
+    for (const Ref<Rigidbody>& ref : m_bodies) {
+        const Rigidbody* body = ref.Get();
+        if (!body) continue;
+        if (glm::length(body->Velocity()) > m_settleSpeed ||
+            glm::length(body->AngularVelocity()) > m_settleSpin) {
+            calm = false;
+            break;
+        }
+    }
+    if (!calm) {
+        m_calmTime = 0;
+        return;
+    }
+    m_calmTime += dt;
+    bool asleep = m_calmTime >= m_settleTime;
+    // Braked while calm, so the last creeping and rocking dies out before the body is put to sleep.
+    float keep = 1.0f / (1.0f + kSettleBrake * dt);
+    for (const Ref<Rigidbody>& ref : m_bodies) {
+        Rigidbody* body = ref.Get();
+        if (!body) continue;
+        if (asleep) {
+            body->Sleep();
+        } else {
+            body->SetVelocity(body->Velocity() * keep);
+            body->SetAngularVelocity(body->AngularVelocity() * keep);
+        }
+    }
+    m_settled = asleep;
 }
 
 void RagdollPuppet::OnUpdate() {

@@ -47,12 +47,24 @@ class RagdollPuppet : public engine::Component {
     /// On death the puppet's object leaves its parent for the parent's parent, so the ragdoll outlives an
     /// owner that is destroyed right after killing it.
     bool m_detachOnKill = true;
+    /// From m_settleDelay seconds after death, while every limb moves slower than m_settleSpeed (m/s) and
+    /// turns slower than m_settleSpin (rad/s), the limbs are braked; after m_settleTime of that they sleep.
+    /// A limp body otherwise creeps and rocks on its rounded limbs for seconds. The delay keeps a body
+    /// killed standing from being held up before it has collapsed.
+    float m_settleDelay = 1.0f;
+    float m_settleSpeed = 0.5f;
+    float m_settleSpin = 2.0f;
+    float m_settleTime = 0.3f;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {
         t.Field("m_animator", &RagdollPuppet::m_animator)
             .Field("m_deadLayer", &RagdollPuppet::m_deadLayer)
             .Field("m_aliveLayer", &RagdollPuppet::m_aliveLayer)
-            .Field("m_detachOnKill", &RagdollPuppet::m_detachOnKill);
+            .Field("m_detachOnKill", &RagdollPuppet::m_detachOnKill)
+            .Field("m_settleDelay", &RagdollPuppet::m_settleDelay)
+            .Field("m_settleSpeed", &RagdollPuppet::m_settleSpeed)
+            .Field("m_settleSpin", &RagdollPuppet::m_settleSpin)
+            .Field("m_settleTime", &RagdollPuppet::m_settleTime);
     }
 
     /// Switches from animation to the bodies. A second call does nothing.
@@ -72,6 +84,7 @@ class RagdollPuppet : public engine::Component {
 
   protected:
     void OnUpdate() override;
+    void OnPhysicsStep() override;
 
   private:
     struct Sample {
@@ -83,7 +96,12 @@ class RagdollPuppet : public engine::Component {
     void CacheBodies();
     void Record(Sample& out) const;
 
+    /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
+    static constexpr float kSettleBrake = 8.0f;
+
     bool m_dead = false;
+    bool m_settled = false;
+    float m_deadTime = 0, m_calmTime = 0;
     std::vector<engine::Ref<engine::Rigidbody>> m_bodies;
     bool m_cached = false;
     Sample m_previous, m_last;

@@ -534,7 +534,7 @@ void WorldImpl::Sync(bool forStep) {
             if (b.relativeCheck) UpdateRelatives(b);
             if (b.filterDirty) RefilterBody(b);
         }
-        anyContinuous |= b.desc.collisionDetection == CollisionDetectionMode::Continuous && !b.desc.kinematic;
+        anyContinuous |= b.desc.collisionDetection != CollisionDetectionMode::Discrete && !b.desc.kinematic;
         uint64_t stamp = b.transform->ChangeStamp();
         if (stamp != b.seenStamp) {
             b.seenStamp = stamp;
@@ -565,7 +565,7 @@ void WorldImpl::Sync(bool forStep) {
         }
     }
     // Swept bounds only while some body asks for continuous detection: they cost every body a predicted
-    // pose per step.
+    // pose per step. A speculative body needs them to meet what it will reach within the step.
     world.getDispatchInfo().m_useContinuous = anyContinuous;
     ForgetStaleContacts();
     SyncJoints();

@@ -112,9 +112,14 @@ void WorldImpl::CollectContacts() {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         int n = m->getNumContacts();
         if (n == 0) continue;
+        // A speculative pair's points may still be a gap apart: those do not touch yet.
+        float touching = IsSpeculative(m->getBody0()) || IsSpeculative(m->getBody1())
+                             ? gContactBreakingThreshold
+                             : BT_LARGE_FLOAT;
         int last0 = -1, last1 = -1;
         for (int p = 0; p < n; ++p) {
             const btManifoldPoint& cp = m->getContactPoint(p);
+            if (cp.getDistance() > touching) continue;
             // A manifold's points nearly always share one pair of colliders: look it up once.
             if (cp.m_index0 == last0 && cp.m_index1 == last1) continue;
             last0 = cp.m_index0;

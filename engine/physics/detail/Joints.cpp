@@ -19,8 +19,9 @@ struct JointEnd {
     btVector3 point{0, 0, 0};
 };
 
-// Joints get more solver iterations than contacts: chains of light links on a heavy end (ropes, limbs)
-// otherwise stretch visibly. Only islands that hold a joint pay for them.
+// Joints get more solver iterations than the world's, and so do the contacts solved with them
+// (JointIslandSolver): chains of light links on a heavy end (ropes, limbs) otherwise stretch visibly.
+// Only islands that hold a joint pay for them.
 constexpr int kJointIterations = 20;
 
 /// A rotation whose X axis (cone-twist: the twist axis) or Z axis (hinge) is `axis` (unit).
@@ -104,6 +105,25 @@ void SolveSpring(const JointDesc& joint, JointEnd& a, JointEnd& b, float dt) {
 
 }  // namespace
 
+btScalar JointIslandSolver::solveGroup(btCollisionObject** bodies, int numBodies,
+                                       btPersistentManifold** manifolds, int numManifolds,
+                                       btTypedConstraint** constraints, int numConstraints,
+                                       const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                                       btDispatcher* dispatcher) {
+    int iterations = info.m_numIterations;
+    for (int i = 0; i < numConstraints; ++i)
+        iterations = std::max(iterations, constraints[i]->getOverrideNumSolverIterations());
+    if (iterations == info.m_numIterations)
+        return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                               constraints, numConstraints, info, debugDrawer,
+                                                               dispatcher);
+    btContactSolverInfo more = info;
+    more.m_numIterations = iterations;
+    return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds,
+                                                           constraints, numConstraints, more, debugDrawer,
+                                                           dispatcher);
+}
+
 void WorldImpl::DropConstraint(JointRec& j) {
     if (j.constraint) {
         world.removeConstraint(j.constraint.get());
@@ -177,6 +197,13 @@ void WorldImpl::BuildConstraint(JointRec& j) {
         j.constraint = std::move(cone);
     }
     j.constraint->setOverrideNumSolverIterations(kJointIterations);
+    if (d.anchorStiffness > 0) {
+        if (d.kind == JointKind::Hinge)
+            j.constraint->setParam(BT_CONSTRAINT_ERP, d.anchorStiffness, -1);
+        else
+            for (int axis = 0; axis < 3; ++axis)
+                j.constraint->setParam(BT_CONSTRAINT_ERP, d.anchorStiffness, axis);
+    }
     world.addConstraint(j.constraint.get(), !d.collideConnected);
     if (a) a->body->activate(true);
     if (b) b->body->activate(true);

@@ -136,6 +136,41 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     if (m) world->NoteExactTest(*m);
 }
 
+bool IsSpeculative(const btCollisionObject* o) {
+    if (o->getUserIndex2() != kBodyObject) return false;
+    auto* world = static_cast<WorldImpl*>(o->getUserPointer());
+    const BodyRec* b = world ? world->LiveBody(static_cast<uint32_t>(o->getUserIndex())) : nullptr;
+    return b && b->body.get() == o && !b->desc.kinematic &&
+           b->desc.collisionDetection == CollisionDetectionMode::ContinuousSpeculative;
+}
+
+btPersistentManifold* SpeculativeDispatcher::getNewManifold(const btCollisionObject* a,
+                                                            const btCollisionObject* b) {
+    btPersistentManifold* m = btCollisionDispatcher::getNewManifold(a, b);
+    if (IsSpeculative(a) || IsSpeculative(b))
+        m->setContactBreakingThreshold(std::max(m->getContactBreakingThreshold(), kSpeculativeDistance));
+    return m;
+}
+
+btCollisionAlgorithm* SpeculativeDispatcher::findAlgorithm(const btCollisionObjectWrapper* a,
+                                                           const btCollisionObjectWrapper* b,
+                                                           btPersistentManifold* shared,
+                                                           ebtDispatcherQueryType type) {
+    // Bullet's box-box test reports overlapping boxes only; the general convex test also finds a gap.
+    if (type == BT_CONTACT_POINT_ALGORITHMS &&
+        a->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        b->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+        (IsSpeculative(a->getCollisionObject()) || IsSpeculative(b->getCollisionObject()))) {
+        btCollisionAlgorithmConstructionInfo info;
+        info.m_dispatcher1 = this;
+        info.m_manifold = shared;
+        return m_collisionConfiguration
+            ->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE)
+            ->CreateCollisionAlgorithm(info, a, b);
+    }
+    return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
+}
+
 bool WorldImpl::HoldContacts(btPersistentManifold& m) {
     auto it = heldPairs.find(&m);
     if (it == heldPairs.end()) return false;

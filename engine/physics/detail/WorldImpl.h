@@ -221,6 +221,28 @@ class SettlingWorld : public btDiscreteDynamicsWorld {
     WorldImpl& m_impl;
 };
 
+/// Pairs with a speculative body (CollisionDetectionMode::ContinuousSpeculative) keep their points up to
+/// kSpeculativeDistance apart; Bullet's solver lets a gap close by no more than its width in a step.
+class SpeculativeDispatcher : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override;
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                        btPersistentManifold* shared, ebtDispatcherQueryType type) override;
+};
+/// Whether the object is a dynamic body that keeps speculative points.
+bool IsSpeculative(const btCollisionObject* o);
+
+/// Contacts of a group of islands that holds joints get as many iterations as its joints: a joint solved
+/// after the contacts gave up pulls a landing limb into the ground.
+class JointIslandSolver : public btSequentialImpulseConstraintSolver {
+  public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+                        const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                        btDispatcher* dispatcher) override;
+};
+
 struct WorldImpl {
     WorldImpl(PhysicsWorld& owner, uint32_t serial);
     ~WorldImpl();
@@ -228,9 +250,9 @@ struct WorldImpl {
     PhysicsWorld& owner;
     uint32_t serial;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    SpeculativeDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    JointIslandSolver solver;
     SettlingWorld world;
     std::unique_ptr<btOverlapFilterCallback> filter;
     btHashedOverlappingPairCache emptyPairs;  // stands in for the real cache during batched removal

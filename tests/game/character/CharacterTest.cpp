@@ -20,7 +20,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "game/character/CharacterDemo.h"
 #include "game/character/CharacterRig.h"
+#include "game/slicing/Slicable.h"
 #include "game/slicing/SlicedHull.h"
 #include "kit/ragdoll/RagdollPuppet.h"
 #include "tests/engine/render/RenderFixture.h"
@@ -253,47 +255,48 @@ float LookScale(const std::string& look) {
     return look == "humanoid_boss" ? 1.45f : 1.0f;
 }
 
+// Every look, and the item in its hand, lands from 2 m in one piece: over the whole drop, landing frames
+// included, no limb sinks into the ground and no joint opens by more than a centimetre or two, and then
+// everything comes to lie still.
 TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGround) {
-    for (const char* look : {"humanoid_plain"}) {
+    for (const char* look : {"humanoid_plain", "humanoid_armoured", "humanoid_archer", "humanoid_boss",
+                             "humanoid_guard", "humanoid_hunter"}) {
         SCOPED_TRACE(look);
         GameObject& root = Spawn(look, {0, 2, 0});
         Steps(3);
         auto* puppet = root.GetComponent<RagdollPuppet>();
         puppet->Kill();
         std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
-        ASSERT_EQ(joints.size(), 10u);
+        ASSERT_GE(joints.size(), 10u);
         // Stretch is measured against the distance between the two limbs' joints at the kill.
         std::vector<float> lengths;
         for (Joint* j : joints)
             lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
         std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
-        // The landing frames are the engine's contact solver at 50 Hz without sub-steps: a shin sinks into
-        // the ground and a hip opens for a few frames before the contacts push them back. Those frames are
-        // held to looser bounds; from the moment the body lies, the tight ones hold.
-        const int steps = static_cast<int>(3.0f / kStep), settled = static_cast<int>(2.0f / kStep);
-        float deepestImpact = 0, stretchImpact = 0, deepestLying = 0, stretchLying = 0;
-        for (int i = 0; i < steps; ++i) {
+        float deepest = 0, stretch = 0;
+        std::string deepestWhere, stretchWhere;
+        for (int i = 0; i < static_cast<int>(3.6f / kStep); ++i) {
             Steps(1);
-            float deepest = 0, stretch = 0;
-            for (Collider* c : colliders) deepest = std::min(deepest, Lowest(*c));
+            for (Collider* c : colliders)
+                if (float low = Lowest(*c); low < deepest) {
+                    deepest = low;
+                    deepestWhere = c->GetGameObject().Name() + " at step " + std::to_string(i);
+                }
             for (size_t j = 0; j < joints.size(); ++j) {
                 JointSpan s = Span(*joints[j]);
-                stretch = std::max(stretch, glm::distance(s.a, s.b) / lengths[j]);
+                if (float st = glm::distance(s.a, s.b) / lengths[j]; st > stretch) {
+                    stretch = st;
+                    stretchWhere = joints[j]->GetGameObject().Name() + " at step " + std::to_string(i);
+                }
             }
-            float& d = i < settled ? deepestImpact : deepestLying;
-            float& st = i < settled ? stretchImpact : stretchLying;
-            d = std::min(d, deepest);
-            st = std::max(st, stretch);
         }
-        EXPECT_GT(deepestLying, -0.03f) << "a limb lies in the ground";
-        EXPECT_LT(stretchLying, 0.05f) << "a joint of the lying body is stretched";
-        EXPECT_GT(deepestImpact, -0.2f * LookScale(look)) << "a limb passed through the ground";
-        EXPECT_LT(stretchImpact, 0.25f) << "a joint came apart in the landing";
+        EXPECT_GT(deepest, -0.04f) << "a limb passed into the ground: " << deepestWhere;
+        EXPECT_LT(stretch, 0.1f) << "a joint opened: " << stretchWhere;
         for (Rigidbody* body : puppet->Rigidbodies()) {
             SCOPED_TRACE(body->GetGameObject().Name());
             EXPECT_LT(glm::length(body->Velocity()), 0.15f);
             EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
-            EXPECT_LT(body->GetTransform().Position().y, 0.6f) << "lying, not standing";
+            EXPECT_LT(body->GetTransform().Position().y, 0.6f * LookScale(look)) << "lying, not standing";
         }
         Destroy(root);
         Steps(1);
@@ -360,6 +363,27 @@ TEST_F(CharacterTest, APosedCutKeepsTheMaterialsAndThePoseOfTheFrame) {
     }
     EXPECT_LT(glm::distance(both.Min(), posed.Min()), 1e-3f);
     EXPECT_LT(glm::distance(both.Max(), posed.Max()), 1e-3f);
+}
+
+// The cut demo cuts its character at the set moment, in the pose of that frame, and the halves fly apart.
+TEST_F(CharacterTest, TheCutDemoCutsItsCharacterInTwoAtTheSetMoment) {
+    GameObject& spot = GameObject::Create("Spot");
+    spot.GetTransform().SetPosition({0, 0.5f, 0});
+    Spawn("humanoid_armoured", Vec3(0), &spot.GetTransform());
+    spot.AddComponent<game::Slicable>();
+    auto& demo = spot.AddComponent<game::CharacterCutDemo>();
+    demo.m_cutTime = 0.2f;
+    Ref<GameObject> whole(spot);
+    Steps(5);
+    ASSERT_TRUE(whole) << "not before its moment";
+    Steps(12);
+    EXPECT_FALSE(whole);
+    Ref<GameObject> upper(runtime.ActiveScene().Find("Spot_Upper"));
+    Ref<GameObject> lower(runtime.ActiveScene().Find("Spot_Lower"));
+    ASSERT_TRUE(upper && lower);
+    Steps(5);
+    ASSERT_TRUE(upper && lower);
+    EXPECT_GT(glm::distance(upper->GetTransform().Position(), lower->GetTransform().Position()), 0.2f);
 }
 
 }  // namespace
