@@ -22,6 +22,9 @@ class EnemyMovement : public engine::Component {
     bool IsMoving = false;
     bool IsMovementEnabled = true;
 
+    /// m_rangeToMove, or the configured default when it is 0 or less.
+    float RangeToMove() const;
+
     static void Reflect(engine::TypeBuilder<EnemyMovement>& t);
 
   protected:

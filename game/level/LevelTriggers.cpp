@@ -4,7 +4,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
-#include "game/level/CameraTarget.h"
 #include "game/player/Player.h"
 #include "game/ui/GameUIManager.h"
 
@@ -14,7 +13,6 @@ ENGINE_REGISTER_COMPONENT(game::PopupTrigger);
 ENGINE_REGISTER_COMPONENT(game::ActivateObjectTrigger);
 ENGINE_REGISTER_COMPONENT(game::TutorialEnabler);
 ENGINE_REGISTER_COMPONENT(game::ClickTutorialCompleter);
-ENGINE_REGISTER_COMPONENT(game::CameraTarget);
 ENGINE_REGISTER_ENUM(game::PopupTriggerType, {{"PremiumSkin", 0}, {"PremiumLevel", 1}});
 
 void PopupTrigger::OnTriggerEnter(engine::Collider& other) {
