@@ -39,7 +39,8 @@ engine::Ref<LevelManager> s_instance;
 bool EarlierInTree(const engine::Transform& a, const engine::Transform& b) {
     auto path = [](const engine::Transform& t) {
         std::vector<int> out;
-        for (const engine::Transform* p = &t; p->Parent(); p = p->Parent()) out.push_back(p->GetSiblingIndex());
+        for (const engine::Transform* p = &t; p->Parent(); p = p->Parent())
+            out.push_back(p->GetSiblingIndex());
         std::reverse(out.begin(), out.end());
         return out;
     };
@@ -238,7 +239,8 @@ CameraTarget* LevelManager::GetClosestCameraTarget(engine::Vec3 position, engine
         bool unlimited = t->m_maxRange * t->m_maxRange < std::numeric_limits<float>::denorm_min();
         if (!unlimited && d2 >= t->m_maxRange * t->m_maxRange) continue;
         // The list is in switch-on order; a tie goes to the earlier one in the tree, so the pick is stable.
-        if (!best || d2 < bestD2 || (d2 == bestD2 && EarlierInTree(t->GetTransform(), best->GetTransform()))) {
+        if (!best || d2 < bestD2 ||
+            (d2 == bestD2 && EarlierInTree(t->GetTransform(), best->GetTransform()))) {
             best = t;
             bestD2 = d2;
         }

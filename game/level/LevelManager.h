@@ -83,6 +83,10 @@ class LevelManager : public kit::SceneContentRoot {
     /// range; ties keep the earlier one in tree order.
     CameraTarget* GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const;
 
+    /// Unscaled seconds a player at the path's end waits, with no kill and no enemy coming, before a
+    /// level with a kill target it has not met is lost.
+    static constexpr float kKillTargetEndWait = 3;
+
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 
   protected:
@@ -90,10 +94,6 @@ class LevelManager : public kit::SceneContentRoot {
     void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
-
-    /// Unscaled seconds a player at the path's end waits, with no kill and no enemy coming, before a
-    /// level with a kill target it has not met is lost.
-    static constexpr float kKillTargetEndWait = 3;
 
   private:
     void QueueResult(bool won);

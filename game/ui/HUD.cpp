@@ -153,13 +153,9 @@ void HUD::OnStart() {
     Step();
     // The shop exists from the start, so the hint can ask it before the player first opens it.
     GameUIManager* ui = GameUIManager::Instance();
-    if (ui && !m_genericSkinSelectionTemplate.Empty()) {
-        ui->m_recordOpenedWindows = false;
-        kit::UIElement* shop = ui->ActivateUniqueUIElement(m_genericSkinSelectionTemplate, kPermanent, false,
-                                                           kit::LayerValue(kit::UILayer::PopupWindow));
-        ui->DeactivateUIElement(shop);
-        ui->m_recordOpenedWindows = true;
-    }
+    if (ui && !m_genericSkinSelectionTemplate.Empty())
+        ui->PrepareHiddenUIElement(m_genericSkinSelectionTemplate,
+                                   kit::LayerValue(kit::UILayer::PopupWindow));
 }
 
 bool HUD::LevelStartsByItself() {
