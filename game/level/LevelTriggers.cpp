@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
+#include "game/level/LevelManager.h"
 #include "game/player/Player.h"
 #include "game/ui/GameUIManager.h"
 
@@ -43,7 +44,10 @@ void TutorialEnabler::OnUpdate() {
     if (!hint) return;
     int index = -1;
     GameManager* gm = GameManager::Instance();
-    bool active = gm && gm->IsTutorialActive(m_tutorialId, index);
+    // A hint belongs to play: over the end screens it would only show through them.
+    const LevelManager* level = LevelManager::Instance();
+    bool ended = level && (level->m_state == LevelState::Lost || level->m_state == LevelState::Win);
+    bool active = !ended && gm && gm->IsTutorialActive(m_tutorialId, index);
     if (hint->ActiveSelf() != active) hint->SetActive(active);
 }
 
