@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/Spline.h"
 #include "game/level/LevelManager.h"
@@ -27,10 +26,6 @@ constexpr float kMinHeading2 = 1e-10f;
 constexpr float kMinSpeed2 = 1e-6f;
 // Degrees from the goal at which the enemy counts as facing it.
 constexpr float kFacingTolerance = 0.05f;
-// How far above its feet the enemy looks for ground it can step onto, and how far below for ground to
-// walk down to.
-constexpr float kStepUp = 0.6f;
-constexpr float kStepDown = 4.0f;
 // The raised stretches of the ride are earth banks without colliders, 4 m wide along the path.
 constexpr float kBankHalfWidth = 2.0f;
 // Metres per second at which an enemy rises onto or sinks to the ground it follows.
@@ -43,26 +38,22 @@ struct Ground {
     bool solid = false;  ///< a collider is there; else only the path's bank, which this movement holds up
 };
 
-// What the enemy at `feet` walks on: the colliders of the "Default" layer below it (its own and everything
-// that moves are on other layers), or the top of the path's bank where that is higher.
-bool FindGround(Vec3 feet, const Spline* path, Ground& ground) {
-    bool found = false;
-    RaycastHit hit;
-    if (Physics::Raycast(Ray{feet + Vec3(0, kStepUp, 0), Vec3(0, -1, 0)}, hit, kStepUp + kStepDown,
-                         LayerMask(1u), QueryTriggers::Ignore)) {
-        ground = {hit.point.y, true};
-        found = true;
-    }
+// What the enemy at `feet` walks on: the top of the path's bank where it stands higher than the level's
+// ground, which is where content placed the enemy. A dynamic body finds the ground itself; a ray for it
+// would allocate every step.
+bool FindGround(Vec3 feet, const Spline* path, float placedHeight, bool kinematic, Ground& ground) {
     if (path && path->Length() > 0) {
         Vec3 on = path->ProjectNearest(feet).sample.location;
         Vec3 across(on.x - feet.x, 0, on.z - feet.z);
         bool onBank = glm::dot(across, across) < kBankHalfWidth * kBankHalfWidth;
-        if (onBank && (!found || on.y > ground.height + kGroundTolerance)) {
+        if (onBank && on.y > placedHeight + kGroundTolerance) {
             ground = {on.y, false};
-            found = true;
+            return true;
         }
     }
-    return found;
+    if (!kinematic) return false;
+    ground = {placedHeight, true};
+    return true;
 }
 }  // namespace
 
@@ -101,7 +92,12 @@ void EnemyMovement::OnPhysicsStep() {
     const Spline* path = ride ? ride->m_spline.Get() : nullptr;
     // A standing kinematic enemy stays where content put it; everything else follows the ground.
     Ground ground;
-    bool hasGround = (IsMoving || !body->IsKinematic()) && FindGround(position, path, ground);
+    if (!m_placed) {
+        m_placedHeight = position.y;
+        m_placed = true;
+    }
+    bool hasGround = (IsMoving || !body->IsKinematic()) &&
+                     FindGround(position, path, m_placedHeight, body->IsKinematic(), ground);
     // Up or down to the ground, no faster than it climbs.
     float rise = hasGround ? std::clamp((ground.height - position.y) / dt, -kClimbSpeed, kClimbSpeed) : 0.0f;
     bool onGround = hasGround && position.y < ground.height + kGroundTolerance;
