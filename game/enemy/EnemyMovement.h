@@ -1,6 +1,7 @@
 #pragma once
 // Walks an enemy towards the player on its rigid body once the player is within range, turns it to face
-// the player, and pulls it down with its own gravity. Runs in the physics step.
+// the player, and pulls it down with its own gravity; on the path's raised banks, which have no colliders, it
+// holds the enemy on the bank's top. Runs in the physics step.
 #include "engine/content/Reflection.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
@@ -22,6 +23,9 @@ class EnemyMovement : public engine::Component {
     bool IsMoving = false;
     bool IsMovementEnabled = true;
 
+    /// m_rangeToMove, or the configured default when it is 0 or less.
+    float RangeToMove() const;
+
     static void Reflect(engine::TypeBuilder<EnemyMovement>& t);
 
   protected:
@@ -33,6 +37,9 @@ class EnemyMovement : public engine::Component {
     /// The last goal with a horizontal direction: kept while the player is straight above or below.
     engine::Quat m_goal{1, 0, 0, 0};
     bool m_hasGoal = false;
+    /// The height content placed it at: the level's ground off the path's banks.
+    float m_placedHeight = 0;
+    bool m_placed = false;
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "game/ads/GameInterstitial.h"
 #include "game/audio/AudioManager.h"
 #include "game/enemy/Enemy.h"
+#include "game/enemy/EnemyMovement.h"
 #include "game/level/CameraTarget.h"
 #include "game/player/Player.h"
 #include "game/slicing/SlicingConfig.h"
@@ -34,6 +35,17 @@ ENGINE_REGISTER_ENUM(game::ELevelIcon, {{"Normal", -1}, {"Bonus", 0}, {"Boss", 1
 
 namespace {
 engine::Ref<LevelManager> s_instance;
+// Whether `a` comes before `b` in a depth-first walk of their common tree.
+bool EarlierInTree(const engine::Transform& a, const engine::Transform& b) {
+    auto path = [](const engine::Transform& t) {
+        std::vector<int> out;
+        for (const engine::Transform* p = &t; p->Parent(); p = p->Parent())
+            out.push_back(p->GetSiblingIndex());
+        std::reverse(out.begin(), out.end());
+        return out;
+    };
+    return path(a) < path(b);
+}
 void PlaySound(const char* name) {
     if (auto* audio = AudioManager::Instance()) audio->PlaySound(name);
 }
@@ -215,20 +227,20 @@ bool LevelManager::IsPlayerInNoSlowMotionZone() const {
 }
 
 CameraTarget* LevelManager::GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const {
-    std::vector<CameraTarget*>& targets = m_cameraTargetScratch;
-    targets.clear();
-    GetGameObject().GetComponentsInChildren(targets);
+    const engine::Transform& root = GetGameObject().GetTransform();
     engine::Vec3 ahead = engine::SafeNormalize(fallbackDir);
     CameraTarget* best = nullptr;
     float bestD2 = 0;
-    for (CameraTarget* t : targets) {
-        if (!t->Enabled()) continue;
+    for (CameraTarget* t : CameraTarget::Live()) {
+        if (!t->GetTransform().IsChildOf(root)) continue;
         engine::Vec3 to = t->GetTransform().Position() - position;
         float d2 = glm::dot(to, to);
         if (glm::dot(engine::SafeNormalize(to), ahead) <= 0) continue;
         bool unlimited = t->m_maxRange * t->m_maxRange < std::numeric_limits<float>::denorm_min();
         if (!unlimited && d2 >= t->m_maxRange * t->m_maxRange) continue;
-        if (!best || d2 < bestD2) {
+        // The list is in switch-on order; a tie goes to the earlier one in the tree, so the pick is stable.
+        if (!best || d2 < bestD2 ||
+            (d2 == bestD2 && EarlierInTree(t->GetTransform(), best->GetTransform()))) {
             best = t;
             bestD2 = d2;
         }
@@ -277,6 +289,43 @@ void LevelManager::QueueResult(bool won) {
     }
 }
 
+void LevelManager::CheckKillTargetMissed() {
+    const Player* player = m_player.Get();
+    if (!player || !player->HasReachedEnd()) {
+        m_endWaitTime = 0;
+        return;
+    }
+    // Standing at the end, the player can still meet the target on enemies that come for it; once none
+    // has come and nothing was killed for a while, nothing more can happen: the run is lost.
+    if (m_killCount != m_endWaitKills || AnyEnemyComingForPlayer()) {
+        m_endWaitKills = m_killCount;
+        m_endWaitTime = 0;
+        return;
+    }
+    m_endWaitTime += engine::Time::UnscaledDeltaTime();
+    if (m_endWaitTime < kKillTargetEndWait) return;
+    ChangeState(LevelState::Lost);
+    m_resultReason = "kill_target_missed";
+}
+
+bool LevelManager::AnyEnemyComingForPlayer() const {
+    const Player* player = m_player.Get();
+    if (!player) return false;
+    engine::Vec3 p = player->GetTransform().Position();
+    m_enemyScratch.clear();
+    GetGameObject().GetComponentsInChildren(m_enemyScratch);
+    bool any = false;
+    for (const Enemy* e : m_enemyScratch) {
+        const auto* move = e->GetComponent<EnemyMovement>();
+        if (e->State == EnemyState::Removed || e->IsBeingRemoved() || !move || !move->Enabled()) continue;
+        engine::Vec3 d = e->GetTransform().Position() - p;
+        float range = move->RangeToMove();
+        any = any || glm::dot(d, d) < range * range;
+    }
+    m_enemyScratch.clear();
+    return any;
+}
+
 void LevelManager::OnUpdate() {
     m_stateTimer.UpdateUnscaled();
     m_timeScaleMin = std::min(m_timeScaleMin, engine::Time::TimeScale());
@@ -314,6 +363,8 @@ void LevelManager::OnUpdate() {
                        !AnyBossLeft()) {
                 m_resultReason = "bosses";
                 ChangeState(LevelState::Win);
+            } else if (m_state == LevelState::UserInput && m_winKillCount > 0) {
+                CheckKillTargetMissed();
             }
             break;
         default:

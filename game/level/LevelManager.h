@@ -80,8 +80,12 @@ class LevelManager : public kit::SceneContentRoot {
     bool IsAnySlowMotionEnablerInPlayerRange(int32_t& slowMotionIndex) const;
     bool IsPlayerInNoSlowMotionZone() const;
     /// The nearest enabled camera target ahead of `position` (positive dot with `fallbackDir`) within its
-    /// range; ties keep the earlier one in tree order. Walks the level's tree: call it once a frame at most.
+    /// range; ties keep the earlier one in tree order.
     CameraTarget* GetClosestCameraTarget(engine::Vec3 position, engine::Vec3 fallbackDir) const;
+
+    /// Unscaled seconds a player at the path's end waits, with no kill and no enemy coming, before a
+    /// level with a kill target it has not met is lost.
+    static constexpr float kKillTargetEndWait = 3;
 
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 
@@ -93,11 +97,14 @@ class LevelManager : public kit::SceneContentRoot {
 
   private:
     void QueueResult(bool won);
+    void CheckKillTargetMissed();
+    /// Whether a live enemy that walks is within its moving range of the player (coming or attacking).
+    bool AnyEnemyComingForPlayer() const;
 
-    mutable std::vector<CameraTarget*>
-        m_cameraTargetScratch;  // kept, so the per-frame query allocates nothing
     engine::Connection m_enemyDiedConnection, m_playerHitConnection;
     mutable std::vector<Enemy*> m_enemyScratch;
+    float m_endWaitTime = 0;
+    int32_t m_endWaitKills = 0;
 };
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "game/GameManager.h"
-#include "game/level/CameraTarget.h"
+#include "game/level/LevelManager.h"
 #include "game/player/Player.h"
 #include "game/ui/GameUIManager.h"
 
@@ -14,7 +14,6 @@ ENGINE_REGISTER_COMPONENT(game::PopupTrigger);
 ENGINE_REGISTER_COMPONENT(game::ActivateObjectTrigger);
 ENGINE_REGISTER_COMPONENT(game::TutorialEnabler);
 ENGINE_REGISTER_COMPONENT(game::ClickTutorialCompleter);
-ENGINE_REGISTER_COMPONENT(game::CameraTarget);
 ENGINE_REGISTER_ENUM(game::PopupTriggerType, {{"PremiumSkin", 0}, {"PremiumLevel", 1}});
 
 void PopupTrigger::OnTriggerEnter(engine::Collider& other) {
@@ -45,7 +44,10 @@ void TutorialEnabler::OnUpdate() {
     if (!hint) return;
     int index = -1;
     GameManager* gm = GameManager::Instance();
-    bool active = gm && gm->IsTutorialActive(m_tutorialId, index);
+    // A hint belongs to play: over the end screens it would only show through them.
+    const LevelManager* level = LevelManager::Instance();
+    bool ended = level && (level->m_state == LevelState::Lost || level->m_state == LevelState::Win);
+    bool active = !ended && gm && gm->IsTutorialActive(m_tutorialId, index);
     if (hint->ActiveSelf() != active) hint->SetActive(active);
 }
 

@@ -52,8 +52,8 @@ class ActivateObjectTrigger : public engine::Component {
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
-/// Keeps m_objToEnable active exactly while the tutorial m_tutorialId is active (hidden without a game
-/// manager).
+/// Keeps m_objToEnable active exactly while the tutorial m_tutorialId is active and the level has not ended
+/// (hidden without a game manager).
 class TutorialEnabler : public engine::Component {
   public:
     engine::Ref<engine::GameObject> m_objToEnable;

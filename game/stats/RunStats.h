@@ -9,7 +9,8 @@ namespace game {
 struct LevelRecord {
     int index = 0;
     std::string result;  // "won" or "lost"
-    /// Why: "path_end", "kill_target", "bosses", "skipped" for a win; "health" for a loss.
+    /// Why: "path_end", "kill_target", "bosses", "skipped" for a win; "health" or
+    /// "kill_target_missed" (the path ended short of the kill target) for a loss.
     std::string reason;
     int64_t frames = 0;      ///< frames from the level's first frame to its result
     float progress = 0;      ///< the player's share of the path ridden, 0 without a player

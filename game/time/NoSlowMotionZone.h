@@ -20,7 +20,9 @@ class NoSlowMotionZone : public engine::Component {
     static void Reflect(engine::TypeBuilder<NoSlowMotionZone>&) {}
 
   protected:
+    void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 };

@@ -117,6 +117,18 @@ bool GameUIManager::IsInWeaponSelection() const {
     return strip && !strip->IsClosing;
 }
 
+kit::UIElement* GameUIManager::PrepareHiddenUIElement(const TemplateRef& tmpl, int layer) {
+    m_recordOpenedWindows = false;
+    kit::UIElement* e = ActivateUniqueUIElement(tmpl, kPermanent, false, layer);
+    engine::Ref<kit::UIElement> background = m_blackBackground;  // closing the last popup forgets it
+    DeactivateUIElement(e);
+    m_recordOpenedWindows = true;
+    // Their close animations would play over the level's first frames: end them now.
+    if (e) e->GetGameObject().SetActive(false);
+    if (kit::UIElement* b = background.Get(); b && !m_blackBackground) b->GetGameObject().SetActive(false);
+    return e;
+}
+
 void GameUIManager::StartFloatingRVTimer(float time) {
     m_floatingRVTimer.Start(time);
 }

@@ -67,6 +67,9 @@ class GameUIManager : public kit::UIManager, public kit::IEventListener {
     /// While set, opened windows are not listed in the run's record: a window made ahead of time and put
     /// away at once was never shown to the player.
     bool m_recordOpenedWindows = true;
+    /// Makes the unique element of `tmpl` ahead of time and puts it away at once, unseen: no close
+    /// animation of it or of the popup background plays. Null when the template gives none.
+    kit::UIElement* PrepareHiddenUIElement(const TemplateRef& tmpl, int layer);
 
   protected:
     void OnUpdate() override;

@@ -153,43 +153,48 @@ void HUD::OnStart() {
     Step();
     // The shop exists from the start, so the hint can ask it before the player first opens it.
     GameUIManager* ui = GameUIManager::Instance();
-    if (ui && !m_genericSkinSelectionTemplate.Empty()) {
-        ui->m_recordOpenedWindows = false;
-        kit::UIElement* shop = ui->ActivateUniqueUIElement(m_genericSkinSelectionTemplate, kPermanent, false,
-                                                           kit::LayerValue(kit::UILayer::PopupWindow));
-        ui->DeactivateUIElement(shop);
-        ui->m_recordOpenedWindows = true;
-    }
+    if (ui && !m_genericSkinSelectionTemplate.Empty())
+        ui->PrepareHiddenUIElement(m_genericSkinSelectionTemplate,
+                                   kit::LayerValue(kit::UILayer::PopupWindow));
+}
+
+bool HUD::LevelStartsByItself() {
+    if (!GameManager::Data().m_autoStartGameplay) return false;
+    // Only the weapon strip holds an auto-started ride, and the menu face waits with it. Before a level
+    // has loaded, the loaded level decides.
+    const LevelManager* level = LevelManager::Instance();
+    return !level || level->m_weaponOptions.empty();
 }
 
 void HUD::SetMenuEnabled(bool on) {
-    if (on == m_menuEnabled && !m_isFirstMenuSetup) {
+    // A level that starts by itself never waits on the menu face: bringing it up would only flash it.
+    bool skip = on && LevelStartsByItself();
+    bool show = on && !skip;
+    if (show == m_menuEnabled && !m_isFirstMenuSetup) {
         // A new level loaded under the menu face still offers its own weapons.
         if (on) UpdateWeaponStrip(true);
         return;
     }
-    m_menuEnabled = on;
+    m_menuEnabled = show;
     for (auto& ref : m_menuElements) {
         engine::GameObject* go = ref.Get();
         if (!go) continue;
         auto* animator = go->GetComponent<engine::Animator>();
-        if (m_isFirstMenuSetup) {
-            if (animator) animator->SetEnabled(true);
-            engine::Tweens::Kill(*go);
-            SetScale(*go, 1);
+        if (animator) animator->SetEnabled(show);
+        engine::Tweens::Kill(*go);
+        if (m_isFirstMenuSetup || skip) {
+            SetScale(*go, show ? 1.0f : 0.0f);
         } else {
-            if (animator) animator->SetEnabled(on);
-            engine::Tweens::Kill(*go);
-            engine::TweenScale(*go, on ? 1.0f : 0.0f, m_menuToggleDuration)
-                .SetEase(on ? engine::Ease::OutBack : engine::Ease::InBack)
+            engine::TweenScale(*go, show ? 1.0f : 0.0f, m_menuToggleDuration)
+                .SetEase(show ? engine::Ease::OutBack : engine::Ease::InBack)
                 .SetUpdate(true);
         }
     }
     m_isFirstMenuSetup = false;
     for (auto& ref : m_ingameElements)
-        if (engine::GameObject* go = ref.Get()) SetScale(*go, on ? 0.0f : 1.0f);
+        if (engine::GameObject* go = ref.Get()) SetScale(*go, show ? 0.0f : 1.0f);
     for (auto& ref : m_menuObjs)
-        if (engine::GameObject* go = ref.Get()) go->SetActive(on);
+        if (engine::GameObject* go = ref.Get()) go->SetActive(show);
     UpdateWeaponStrip(on);
 }
 

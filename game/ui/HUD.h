@@ -64,7 +64,10 @@ class HUD : public kit::UIElement, public kit::IEventListener {
     /// Whether the finger is down, for the sword and the player.
     static bool IsPressingMouse();
 
+    /// Shows or hides the menu face; asked to show it for a level that starts by itself, it hides it at once.
     void SetMenuEnabled(bool on);
+    /// Play starts without waiting for the player: auto start is on and no weapon strip holds the ride.
+    static bool LevelStartsByItself();
     bool MenuEnabled() const { return m_menuEnabled; }
     bool HasFailedLevel() const { return m_hasFailedLevel; }
     bool PendingSkipLevel() const { return m_pendingSkipLevel; }

@@ -13,6 +13,7 @@
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/events/EventManager.h"
 #include "kit/events/Events.h"
+#include "kit/ui/CurrencyDisplayManager.h"
 
 namespace game {
 
@@ -183,6 +184,10 @@ void UIChestRoom::OnClickedOpen(UIChestElement& element) {
     element.SetOpened(true);
     m_openedChestIndices.push_back(element.m_Index);
     save->AddKeys(-1, 0);
+    // The coins fly from the chest to the room's counter.
+    if (kit::CurrencyDisplayManager* coins = GameManager::CoinDisplay())
+        if (auto* from = element.GetComponent<engine::RectTransform>())
+            coins->m_flyerSpawnerData.startTransform.Reset(from);
     save->GiveReward(element.GetReward(), "chest_room", 0);
     save->Save();
     auto e = std::make_unique<kit::ChestOpenedEvent>();

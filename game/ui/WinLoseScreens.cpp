@@ -211,6 +211,10 @@ void UILoseScreen::OnCreate() {
 void UILoseScreen::OnEnable() {
     UIWindow::OnEnable();
     m_timer.Start(m_closeTime);
+    // Revived at the path's end the player would stand where the run was lost, with nothing left to do.
+    const LevelManager* level = LevelManager::Instance();
+    bool canRevive = !level || level->m_resultReason != "kill_target_missed";
+    if (engine::GameObject* revive = m_buttonRVRevive.Get()) revive->SetActive(canRevive);
 }
 
 void UILoseScreen::OnUpdate() {

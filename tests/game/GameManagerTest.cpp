@@ -271,4 +271,23 @@ TEST_F(GameManagerTest, TutorialHintShowsOnceItsLevelsArePlayedAndAClickComplete
         << "saved at once";
 }
 
+TEST_F(GameManagerTest, TutorialHintGoesWhenTheLevelEnds) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    Boot(rt);
+    SendStartEvents();
+    rt.Step();
+    rt.Step();
+    LevelManager* level = LevelManager::Instance();
+    ASSERT_TRUE(level);
+    GameObject& hint = GameObject::Create("Hint");
+    auto& enabler = GameObject::Create("Screen").AddComponent<TutorialEnabler>();
+    enabler.m_objToEnable.Reset(&hint);
+    enabler.m_tutorialId = "swipe_to_cut";  // active from the first level on
+    rt.Step();
+    EXPECT_TRUE(hint.ActiveSelf());
+    level->Lose();
+    rt.Step();
+    EXPECT_FALSE(hint.ActiveSelf()) << "it would show through the lose screen";
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/spline/Spline.h"
 #include "game/collectables/DroppedObject.h"
 #include "game/enemy/EnemySpawner.h"
 #include "game/stats/RunStats.h"
+#include "kit/spline/Spline3DMovement.h"
 #include "tests/game/enemy/EnemyFixture.h"
 
 using namespace engine;
@@ -16,7 +18,23 @@ using namespace game;
 
 namespace {
 
-class EnemyBehaviourTest : public test::EnemyTest {};
+class EnemyBehaviourTest : public test::EnemyTest {
+  protected:
+    /// Puts the player on a straight path from `from` to `to` (it stands there: play has not seen a cut).
+    kit::Spline3DMovement& Ride(Vec3 from, Vec3 to) {
+        GameObject& track = GameObject::Create("Track", Root());
+        auto& spline = track.AddComponent<Spline>();
+        Vec3 third = (to - from) / 3.0f;
+        spline.m_knots = {SplineKnot{from, Vec3(0), third}, SplineKnot{to, -third, Vec3(0)}};
+        spline.MarkDirty();
+        auto& ride = player->GetGameObject().AddComponent<kit::Spline3DMovement>();
+        ride.m_spline.Reset(&spline);
+        ride.m_stopAtEnd = true;
+        player->m_splineMovement.Reset(&ride);
+        Steps(1);
+        return ride;
+    }
+};
 
 TEST_F(EnemyBehaviourTest, DropCountTakesTheRangeWithoutItsMaximumAndMinWhenTheRangeIsEmpty) {
     struct Case {
@@ -330,6 +348,45 @@ TEST_F(EnemyBehaviourTest, TheLevelIsWonByItsKillTargetOrWhenItsLastBossIsGone) 
         Destroy(level->GetGameObject());
         Steps(1);
     }
+}
+
+// The raised stretches of a level's ride are banks without colliders: an enemy on one walks on the path's
+// height, up and down, whether the physics moves it or it moves itself.
+TEST_F(EnemyBehaviourTest, OnARisingPathAnEnemyWalksOnThePathsHeight) {
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+        Build();
+        PlacePlayer({0, 0, 0});
+        Ride({0, 0, -4}, {0, 2, 4});  // rises 1 m every 4 m
+        Enemy& enemy = MakeEnemy({.position = {0, 0, 3.5f}, .collider = !kinematic, .kinematic = kinematic});
+        Seconds(1);
+        for (int i = 0; i < 3; ++i) {
+            Vec3 p = enemy.GetTransform().Position();
+            EXPECT_NEAR(p.y, (p.z + 4) / 4, 0.08f) << "at z " << p.z;
+            Seconds(0.5f);
+        }
+        EXPECT_LT(enemy.GetTransform().Position().z, 2.5f) << "it kept walking";
+        Destroy(level->GetGameObject());
+        Steps(1);
+    }
+}
+
+TEST_F(EnemyBehaviourTest, AtThePathsEndAKillTargetLevelWaitsWhileEnemiesComeThenIsLost) {
+    Build([&](GameObject& root) { root.GetComponent<LevelManager>()->m_winKillCount = 2; });
+    PlacePlayer({0, 0, 0});
+    kit::Spline3DMovement& ride = Ride({0, 0, -10}, {0, 0, 0});
+    ride.m_hasReachedEnd = true;
+    Enemy& enemy = MakeEnemy({.position = {0, 0, 8}, .collider = false, .kinematic = true});
+    Seconds(LevelManager::kKillTargetEndWait + 2);
+    EXPECT_EQ(level->m_state, LevelState::UserInput) << "an enemy is still coming";
+    enemy.OnDeath();
+    Seconds(LevelManager::kKillTargetEndWait - 0.5f);
+    EXPECT_EQ(level->m_state, LevelState::UserInput) << "a kill starts the wait again";
+    Seconds(1);
+    EXPECT_EQ(level->m_state, LevelState::Lost);
+    EXPECT_EQ(level->m_resultReason, "kill_target_missed");
+    ASSERT_FALSE(RunStats::Get().levels.empty());
+    EXPECT_EQ(RunStats::Get().levels.back().reason, "kill_target_missed");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/events/Events.h"
 #include "kit/time/TimeScaleManager.h"
+#include "kit/ui/NumberFormat.h"
 
 using namespace game;
 
@@ -254,6 +255,39 @@ TEST_F(RoomsTest, KeysOpenOneChestEachThenTheCloseButtonFadesInAndTheWinScreenFo
     Frames(60);
     EXPECT_FALSE(Open<UIChestRoom>("ChestRoom"));
     EXPECT_TRUE(Open<UIWinScreen>("WinScreen")) << "the win screen opens once the room is gone";
+}
+
+// The HUD is hidden behind the room, yet its chests pay coins: the room shows the counter they land on.
+TEST_F(RoomsTest, TheChestRoomShowsTheCoinCounterAndTheChestsCoinsArriveOnIt) {
+    GameManager& gm = Boot();
+    gm.SaveData().UnlockAllSkins();
+    UIChestRoom& room = WinIntoChestRoom(gm, 3);
+    auto* counter = room.GetGameObject().GetComponentInChildren<UICoinDisplay>();
+    ASSERT_TRUE(counter && counter->IsActiveAndEnabled() && counter->m_textCoins);
+    room.m_chestElements[0]->m_button->Press();
+    Frames(3 * 60);
+    EXPECT_GT(gm.SaveData().Data().m_coins, 0);
+    EXPECT_EQ(counter->m_textCoins->GetText(), kit::FormatLongNumber(gm.SaveData().Data().m_coins));
+}
+
+// Made ahead for the shop hint, the shop must not be seen closing over a level that starts by itself, and
+// the menu face must not come up only to go again.
+TEST_F(RoomsTest, AnAutoStartedLevelOpensOnThePlayFaceWithNoWindowClosingOverIt) {
+    GameManager& gm = Boot();
+    ASSERT_TRUE(gm.m_data.m_autoStartGameplay);
+    ASSERT_TRUE(LevelManager::Instance()->m_weaponOptions.empty());
+    HUD* hud = UI().GetHUD();
+    ASSERT_TRUE(hud);
+    EXPECT_FALSE(hud->MenuEnabled());
+    for (auto& ref : hud->m_menuElements) {
+        if (engine::GameObject* go = ref.Get()) {
+            EXPECT_EQ(go->GetTransform().LocalScale().x, 0.0f) << go->Name();
+        }
+    }
+    kit::UIElement* shop = UI().GetUIElement("SkinShop");
+    ASSERT_TRUE(shop) << "the shop is made ahead";
+    EXPECT_FALSE(shop->GetGameObject().ActiveSelf());
+    EXPECT_EQ(UI().PopupWindowCount(), 0);
 }
 
 TEST_F(RoomsTest, AtMostOneChestHoldsASkinAndOpeningItUnlocksIt) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
@@ -249,6 +250,23 @@ TEST_F(ScreenFlowTest, LoseScreenRetriesAfterItsCountdownOnTapButNotAfterARevive
         if (way == Revive) {
             EXPECT_TRUE(LevelManager::Instance()->IsGameplay());
         }
+    }
+}
+
+// Revived at the path's end the player would stand where the run was lost: the lose screen offers no revive.
+TEST_F(ScreenFlowTest, LoseScreenOffersTheReviveUnlessTheKillTargetWasMissedAtThePathsEnd) {
+    Boot();
+    for (const char* reason : {"health", "kill_target_missed", "health"}) {
+        SCOPED_TRACE(reason);
+        LevelManager* level = LevelManager::Instance();
+        level->Lose();
+        level->m_resultReason = reason;
+        Frames(100);
+        auto* lose = Screen<UILoseScreen>("LoseScreen");
+        ASSERT_TRUE(lose && lose->m_buttonRVRevive);
+        EXPECT_EQ(lose->m_buttonRVRevive->ActiveSelf(), std::string(reason) != "kill_target_missed");
+        lose->OnClickedRetry();
+        Frames(60);
     }
 }
 
