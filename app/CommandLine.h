@@ -24,6 +24,9 @@ struct LevelSet {
 struct Options {
     bool headless = false;
     bool offscreen = false;
+    /// Whether cameras draw the world. main() turns it off for --headless, where nobody sees it; a program
+    /// that sets up a headless game itself (a benchmark) keeps paying for the draw.
+    bool drawCameras = true;
     int64_t frames = -1;
     std::string contentDir;
     std::string dataDir;

@@ -82,6 +82,7 @@ bool InstallModules(engine::Runtime& runtime, const Options& o, uint64_t seed,
     ro.width = o.width;
     ro.height = o.height;
     ro.title = game::kWindowTitle;
+    ro.drawCameras = o.drawCameras;
     auto renderer = engine::CreateRenderModule(ro);
     if (renderer->Backend() != ro.backend) {
         engine::LogError("The {0} renderer could not start; try --offscreen or --headless",

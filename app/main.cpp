@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         return kBadArguments;
     }
     app::Options opts = parsed.options;
+    opts.drawCameras = !opts.headless;
     if (int bad = CheckPaths(opts)) return bad;
 
     app::InputScript replay;

@@ -827,7 +827,11 @@ void Renderer::Render() {
             std::swap(cameras[j], cameras[j - 1]);
     for (Camera* c : cameras) {
         Ref<Camera> alive(c);  // a post-render hook may destroy a later camera
-        if (alive) im.RenderCamera(*c);
+        if (!alive) continue;
+        if (m_options.drawCameras)
+            im.RenderCamera(*c);
+        else
+            c->onPostRender.Emit(*c);
     }
 
     buildOverlays.Emit(*this);

@@ -45,6 +45,9 @@ struct RenderOptions {
     bool fullscreen = false;
     /// Side of the directional light's shadow map in texels; 0 turns shadows off.
     int shadowMapSize = 2048;
+    /// false: cameras draw nothing (their post-render hooks still run); overlays are still built. For runs
+    /// nobody looks at, where posing and collecting the world is most of a frame.
+    bool drawCameras = true;
 };
 
 /// Counters of the last rendered frame.

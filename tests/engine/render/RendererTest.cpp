@@ -341,6 +341,29 @@ TEST_F(RendererTest, ManualRenderOfADisabledCameraRunsItsPostRenderHook) {
     EXPECT_EQ(MeshDraws(dev).size(), 1u);
 }
 
+// A run nobody watches skips the world but keeps what game code waits on: post-render hooks and overlays.
+TEST_F(RendererTest, WithoutCameraDrawsTheWorldIsSkippedButHooksAndOverlaysRemain) {
+    RenderOptions o;
+    o.backend = RenderBackend::Null;
+    o.drawCameras = false;
+    auto r = CreateRenderModule(o);
+    renderer = r.get();
+    auto& dev = static_cast<RecordingDevice&>(r->Device());
+    runtime.AddModule(std::move(r));
+    Camera& cam = MakeCamera({0, 0, -10});
+    MakeMesh(PrimitiveType::Cube, {0, 0, 0}, Unlit({1, 1, 1}));
+    int posts = 0;
+    auto c = cam.onPostRender.Connect([&](Camera&) { ++posts; });
+    DrawList2D ui;
+    ui.AddRect({0, 0, 10, 10}, Color::White());
+    renderer->SubmitOverlay(std::move(ui));
+    Frames(1);
+    EXPECT_EQ(posts, 1);
+    EXPECT_TRUE(MeshDraws(dev).empty());
+    ASSERT_EQ(dev.Draws().size(), 1u) << "the overlay";
+    EXPECT_EQ(dev.Draws()[0].indexCount, 6u);
+}
+
 TEST_F(RendererTest, OneMaterialPerSubMeshAndTheLastRepeats) {
     auto& dev = UseRecording();
     MakeCamera({0, 0, -10});
