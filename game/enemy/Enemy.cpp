@@ -94,6 +94,8 @@ void Enemy::OnCreate() {
     m_slicable.Reset(GetComponent<Slicable>());
     // The puppet and the aim point sit in the model, which a character template may lay out its own way.
     if (!m_puppet) m_puppet.Reset(go.GetComponentInChildren<kit::RagdollPuppet>(true));
+    // Nothing touches a living enemy's limbs: only its own collider and trigger meet blades and arrows.
+    if (kit::RagdollPuppet* puppet = m_puppet.Get()) puppet->KeepLimbsOutUntilKill();
     if (!m_projectileTargetTrans)
         if (Transform* chest = FindSocket(GetTransform(), "Chest"))
             m_projectileTargetTrans.Reset(&chest->GetGameObject());

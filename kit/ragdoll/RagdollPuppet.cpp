@@ -7,8 +7,10 @@
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/ConeTwistJoint.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Joint.h"
 
 ENGINE_REGISTER_COMPONENT(kit::RagdollPuppet);
 
@@ -21,6 +23,13 @@ namespace {
 // A landing opens the joints of its limbs by centimetres within a step; they close in the next one.
 constexpr float kLimbStiffness = 1.0f;
 
+template <class T>
+void SwitchParts(const std::vector<Ref<Rigidbody>>& bodies, bool on) {
+    for (const Ref<Rigidbody>& ref : bodies)
+        if (Rigidbody* body = ref.Get())
+            for (T* part : body->GetGameObject().GetComponents<T>()) part->SetEnabled(on);
+}
+
 }  // namespace
 
 std::vector<Rigidbody*> RagdollPuppet::Rigidbodies() const {
@@ -30,12 +39,16 @@ std::vector<Rigidbody*> RagdollPuppet::Rigidbodies() const {
 Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
     GameObject& bone = *desc.bone;
     if (int layer = Layers::NameToLayer(m_aliveLayer); layer >= 0) bone.SetLayer(layer);
+    Component* collider = nullptr;
+    Component* joint = nullptr;
     if (desc.box) {
         auto& box = bone.AddComponent<BoxCollider>();
+        collider = &box;
         box.m_center = desc.center;
         box.m_size = desc.boxSize;
     } else {
         auto& capsule = bone.AddComponent<CapsuleCollider>();
+        collider = &capsule;
         capsule.m_center = desc.center;
         capsule.m_radius = desc.radius;
         capsule.m_height = std::max(desc.height, 2 * desc.radius);
@@ -58,6 +71,7 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
         Quat rest = glm::inverse(self.Rotation() * desc.coneCentre) * parent.Rotation();
         if (desc.joint == RagdollJoint::Hinge) {
             auto& hinge = bone.AddComponent<HingeJoint>();
+            joint = &hinge;
             hinge.m_connectedBody.Reset(desc.parent);
             hinge.m_anchor = desc.anchor;
             hinge.m_connectedAnchor = connectedAnchor;
@@ -70,6 +84,7 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
             hinge.m_anchorStiffness = kLimbStiffness;
         } else {
             auto& cone = bone.AddComponent<ConeTwistJoint>();
+            joint = &cone;
             cone.m_connectedBody.Reset(desc.parent);
             cone.m_anchor = desc.anchor;
             cone.m_connectedAnchor = connectedAnchor;
@@ -81,6 +96,11 @@ Rigidbody& RagdollPuppet::AddLimb(const RagdollLimbDesc& desc) {
             cone.m_anchorStiffness = kLimbStiffness;
         }
     }
+    if (m_limbsOut && !m_dead) {
+        if (joint) joint->SetEnabled(false);
+        collider->SetEnabled(false);
+        body.SetEnabled(false);
+    }
     m_cached = false;
     return body;
 }
@@ -91,6 +111,28 @@ void RagdollPuppet::CacheBodies() {
     m_bodies.clear();
     for (Rigidbody* body : Rigidbodies()) m_bodies.emplace_back(body);
     m_previous.valid = m_last.valid = false;
+    // Also what was hung on the limbs after they were built (a held item with its own body).
+    if (m_limbsOut && !m_dead) SetLimbsSimulated(false);
+}
+
+void RagdollPuppet::KeepLimbsOutUntilKill() {
+    if (m_dead) return;
+    m_limbsOut = true;
+    m_cached = false;
+    CacheBodies();
+}
+
+void RagdollPuppet::SetLimbsSimulated(bool on) {
+    // Bodies first when switching on, so each collider and joint finds its body; last when switching off.
+    if (on) {
+        SwitchParts<Rigidbody>(m_bodies, on);
+        SwitchParts<Collider>(m_bodies, on);
+        SwitchParts<Joint>(m_bodies, on);
+    } else {
+        SwitchParts<Joint>(m_bodies, on);
+        SwitchParts<Collider>(m_bodies, on);
+        SwitchParts<Rigidbody>(m_bodies, on);
+    }
 }
 
 void RagdollPuppet::Record(Sample& out) const {
@@ -178,6 +220,12 @@ void RagdollPuppet::Kill() {
     if (animator) animator->SetEnabled(false);
     Transform& self = GetTransform();
     if (m_detachOnKill && self.Parent()) self.SetParent(self.Parent()->Parent(), true);
+    if (m_limbsOut) {
+        // Switched on already dynamic: built once, not as kinematic bodies turned over.
+        for (const Ref<Rigidbody>& ref : m_bodies)
+            if (Rigidbody* body = ref.Get()) body->SetKinematic(false);
+        SetLimbsSimulated(true);
+    }
     int layer = Layers::NameToLayer(m_deadLayer);
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* body = m_bodies[i].Get();

@@ -1,8 +1,9 @@
 #pragma once
 // The death ragdoll of a character. Its limb bodies sit on the bone objects themselves: while the character
-// lives they are kinematic on m_aliveLayer and follow the animated bones; Kill() hands them to the physics
-// world once, keeping the pose of that frame and the velocities the bones moved with over the last frame,
-// and switches the animator off, so from then on the bodies pose the bones. Main thread only.
+// lives they are kinematic on m_aliveLayer and follow the animated bones (or, after KeepLimbsOutUntilKill(),
+// are switched off); Kill() hands them to the physics world once, keeping the pose of that frame and the
+// velocities the bones moved with over the last frame, and switches the animator off, so from then on the
+// bodies pose the bones. Main thread only.
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ class RagdollPuppet : public engine::Component {
     /// Switches from animation to the bodies. A second call does nothing.
     void Kill();
     bool IsDead() const { return m_dead; }
+    /// Switches the limb bodies and the colliders and joints on their objects off until Kill(), limbs built
+    /// later too. On a layer that touches nothing they only cost the physics world: a crowd of them is
+    /// re-placed in the broadphase every step. The kill still takes the velocities from the bones.
+    void KeepLimbsOutUntilKill();
     /// Every limb body below the puppet, in tree order.
     std::vector<engine::Rigidbody*> Rigidbodies() const;
 
@@ -94,12 +99,15 @@ class RagdollPuppet : public engine::Component {
         bool valid = false;
     };
     void CacheBodies();
+    /// Switches the limb bodies and the colliders and joints on their objects on or off.
+    void SetLimbsSimulated(bool on);
     void Record(Sample& out) const;
 
     /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
     static constexpr float kSettleBrake = 8.0f;
 
     bool m_dead = false;
+    bool m_limbsOut = false;
     bool m_settled = false;
     float m_deadTime = 0, m_calmTime = 0;
     std::vector<engine::Ref<engine::Rigidbody>> m_bodies;

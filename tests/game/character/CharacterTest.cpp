@@ -17,6 +17,7 @@
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/LayerMatrix.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -210,6 +211,36 @@ TEST_F(CharacterTest, KillKeepsThePoseAndTheVelocitiesAndOutlivesItsOwner) {
                           ? glm::angleAxis(glm::length(w), w / glm::length(w)) * rotations[i]
                           : rotations[i];
         EXPECT_LT(Angle(bodies[i]->GetTransform().Rotation(), turned), 3.0f);
+    }
+}
+
+// Limbs kept out until the kill are out of the physics world, colliders and joints too; the kill puts every
+// one in, the held item and its grip included, also when it comes before the character's first frame.
+TEST_F(CharacterTest, LimbsKeptOutJoinThePhysicsWorldAtTheKill) {
+    PhysicsWorld& world = *PhysicsWorld::Of(&runtime.ActiveScene());
+    const PhysicsWorldStats before = world.Stats();
+    for (int framesAlive : {0, 5}) {
+        SCOPED_TRACE(framesAlive);
+        GameObject& root = Spawn("humanoid_archer");
+        auto* puppet = root.GetComponent<RagdollPuppet>();
+        puppet->KeepLimbsOutUntilKill();
+        root.GetComponent<Animator>()->SetBool("moving", true);
+        Steps(framesAlive);
+        PhysicsWorldStats alive = world.Stats();
+        EXPECT_EQ(alive.bodies, before.bodies);
+        EXPECT_EQ(alive.colliders, before.colliders);
+        EXPECT_EQ(alive.joints, before.joints);
+        const int limbs = static_cast<int>(puppet->Rigidbodies().size());
+        EXPECT_GE(limbs, 12) << "eleven limbs and the bow";
+        puppet->Kill();
+        Steps(1);
+        PhysicsWorldStats dead = world.Stats();
+        EXPECT_EQ(dead.bodies, before.bodies + limbs);
+        EXPECT_EQ(dead.colliders, before.colliders + limbs);
+        EXPECT_EQ(dead.joints, before.joints + limbs - 1) << "each limb but the hips hangs from another";
+        EXPECT_EQ(dead.activeBodies, before.activeBodies + limbs) << "every limb falls";
+        Destroy(root);
+        Steps(1);
     }
 }
 
