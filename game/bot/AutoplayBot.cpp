@@ -21,6 +21,7 @@
 #include "game/skins/UISkinPopup.h"
 #include "game/skins/UISkinProgress.h"
 #include "game/sword/Sword.h"
+#include "game/ui/HUD.h"
 #include "game/ui/RewardPopups.h"
 #include "game/ui/UIChestRoom.h"
 #include "game/ui/UIWeaponSelection.h"
@@ -219,11 +220,18 @@ bool AutoplayBot::SwipeAtTarget() {
     if (!best) return false;
     // Across, back, then on the diagonals: a shield held one way does not stop every swing.
     static const Vec2 kDirs[] = {{1, 0}, {-1, 0}, {1, 0.6f}, {-1, -0.6f}, {1, -0.6f}, {-1, 0.6f}};
-    Vec2 dir = kDirs[static_cast<size_t>(m_swipeCount++) % std::size(kDirs)];
-    // A rope hangs straight down: straight across crosses it wherever the blade ends up along it.
-    if (best->kind == BotTargetKind::Rope) dir.y = 0;
-    for (const Step& s : Swipe(Vec2(bestPoint), dir, screen.y * 0.18f, screen)) m_queue.push_back(s);
-    return true;
+    // A swipe that begins on a button (Shop, Practice under the menu face) presses it instead of the blade:
+    // the first direction whose start is on the play area is taken.
+    for (size_t tries = 0; tries < std::size(kDirs); ++tries) {
+        Vec2 dir = kDirs[static_cast<size_t>(m_swipeCount++) % std::size(kDirs)];
+        // A rope hangs straight down: straight across crosses it wherever the blade ends up along it.
+        if (best->kind == BotTargetKind::Rope) dir.y = 0;
+        std::vector<Step> swipe = Swipe(Vec2(bestPoint), dir, screen.y * 0.18f, screen);
+        if (!HUD::PressReachesPlay(swipe.front().position)) continue;
+        for (const Step& s : swipe) m_queue.push_back(s);
+        return true;
+    }
+    return false;
 }
 
 bool AutoplayBot::CloseFullscreenAd() {

@@ -62,6 +62,17 @@ engine::Signal<>& Player::OnPlayerGetHit() {
     return s;
 }
 
+engine::Signal<>& Player::OnRideStart() {
+    static engine::Signal<> s;
+    return s;
+}
+
+void Player::NoteRideStart() {
+    if (m_rideStarted || GetSpeed() <= 0) return;
+    m_rideStarted = true;
+    OnRideStart().Emit();
+}
+
 void Player::OnCreate() {
     engine::GameObject& self = GetGameObject();
     m_sword.Reset(self.GetComponentInChildren<Sword>(true));
@@ -132,6 +143,9 @@ void Player::Step() {
         SetToDefaultSpeedOrGreater();
     }
 
+    // Also catches rides begun by other paths (a speed zone, a push-back ending) than the first cut.
+    NoteRideStart();
+
     LevelManager* level = LevelManager::Instance();
     if (level && level->m_state == LevelState::WaitingToStart) {
         Sword* sword = m_sword.Get();
@@ -172,6 +186,7 @@ void Player::OnSliced() {
     if (level && level->m_tapToStart) return;
     m_countObjectsSliced += 1;
     if (m_countObjectsSliced == 1) SetToDefaultSpeedOrGreater();
+    NoteRideStart();
 }
 
 void Player::OnEvent(const kit::BaseEvent& event) {
@@ -345,9 +360,9 @@ void PlayerSpeedTrigger::OnTriggerExit(engine::Collider& other) {
 }
 
 void PlayerSpeedTrigger::OnDestroy() {
-    LevelManager* level = LevelManager::Instance();
-    Player* player = level ? level->m_player.Get() : nullptr;
-    if (player) player->SetToDefaultSpeedOrGreater();
+    // Only the player this zone held: gone with its level, the zone would otherwise set off the next
+    // level's player, still standing at its start.
+    if (Player* player = m_player.Get()) player->SetToDefaultSpeedOrGreater();
 }
 
 }  // namespace game

@@ -55,6 +55,10 @@ class Player : public engine::Component, public kit::IEventListener {
 
     /// Raised on every hit that counts.
     static engine::Signal<>& OnPlayerGetHit();
+    /// Raised once per player, when it first rides forward (the first cut, or the start of a tap-to-start
+    /// level); what waits on a standing player (the menu face) goes then.
+    static engine::Signal<>& OnRideStart();
+    bool RideStarted() const { return m_rideStarted; }
 
     /// One hit: ignored at 0 health; pushes back, or kills at the last point of health.
     void TakeDamage();
@@ -93,11 +97,13 @@ class Player : public engine::Component, public kit::IEventListener {
     void OnSliced();
     void OnLevelCompleted();
     void PlaySound(const char* name) const;
+    void NoteRideStart();
 
     engine::Connection m_slicedConnection;
     bool m_listening = false;
     bool m_loggedNoProjectile = false;
     bool m_bladeIsSwordSkin = false;
+    bool m_rideStarted = false;
     WeaponType m_shownWeapon = WeaponType::Sword;
 };
 

@@ -13,6 +13,8 @@
 #include "engine/input/Input.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/level/LevelManager.h"
@@ -108,9 +110,34 @@ bool HUD::IsPressingMouse() {
     GameUIManager* ui = GameUIManager::Instance();
     HUD* hud = ui ? ui->GetHUD() : nullptr;
     if (!hud) return false;
-    if (GameManager::Data().m_oldMousePressDetection || GameUIManager::UIHidden)
-        return engine::Input::GetPointer();
+    if (GameUIManager::UIHidden) return engine::Input::GetPointer();
+    if (GameManager::Data().m_oldMousePressDetection) {
+        // A tap on Shop must open the shop, not swing the blade and start the ride under it.
+        hud->TrackPress();
+        return engine::Input::GetPointer() && !hud->m_pressOnUI;
+    }
     return hud->m_isPressingMouse;
+}
+
+bool HUD::PressReachesPlay(engine::Vec2 screen) {
+    GameUIManager* ui = GameUIManager::Instance();
+    HUD* hud = ui ? ui->GetHUD() : nullptr;
+    if (!hud) return true;
+    engine::Graphic* hit = engine::EventSystem::RaycastTop(screen);
+    if (!hit) return true;
+    engine::GameObject& go = hit->GetGameObject();
+    return !go.GetComponentInParent<engine::Button>() && go.GetTransform().IsChildOf(hud->GetTransform());
+}
+
+void HUD::TrackPress() {
+    // Read by the sword and by this HUD, in either order within a frame: the press is judged once.
+    int64_t frame = engine::Time::FrameCount();
+    if (frame == m_pressTrackedFrame) return;
+    m_pressTrackedFrame = frame;
+    if (engine::Input::GetPointerDown())
+        m_pressOnUI = !PressReachesPlay(engine::Input::PointerPosition());
+    else if (!engine::Input::GetPointer())
+        m_pressOnUI = false;
 }
 
 kit::IRewardedAdButton* HUD::SkipButton() const {
@@ -141,13 +168,18 @@ void HUD::OnDestroy() {
     m_listening = false;
     m_hitConnection.Disconnect();
     m_gameplayStartConnection.Disconnect();
+    m_rideStartConnection.Disconnect();
     Sword::s_isPressingMouse = nullptr;
 }
 
 void HUD::OnStart() {
     for (uint32_t id : kSubscriptions) kit::EventManager::AddListener(this, id);
     m_listening = true;
-    m_gameplayStartConnection = LevelManager::OnGameplayStart().Connect([this] { SetMenuEnabled(false); });
+    // Auto-started play leaves the player standing: the menu face stays, with its buttons, until he rides.
+    m_gameplayStartConnection = LevelManager::OnGameplayStart().Connect([this] {
+        if (!LevelStartsByItself()) SetMenuEnabled(false);
+    });
+    m_rideStartConnection = Player::OnRideStart().Connect([this] { SetMenuEnabled(false); });
     if (auto* keys = m_keyDisplay.Get()) keys->GetGameObject().SetActive(false);
     SetMenuEnabled(true);
     Step();
@@ -166,9 +198,14 @@ bool HUD::LevelStartsByItself() {
     return !level || level->m_weaponOptions.empty();
 }
 
+bool HUD::LevelRidesByItself() {
+    const LevelManager* level = LevelManager::Instance();
+    return level && level->m_tapToStart && LevelStartsByItself();
+}
+
 void HUD::SetMenuEnabled(bool on) {
-    // A level that starts by itself never waits on the menu face: bringing it up would only flash it.
-    bool skip = on && LevelStartsByItself();
+    // A level that rides off by itself never waits on the menu face: bringing it up would only flash it.
+    bool skip = on && LevelRidesByItself();
     bool show = on && !skip;
     if (show == m_menuEnabled && !m_isFirstMenuSetup) {
         // A new level loaded under the menu face still offers its own weapons.
@@ -225,6 +262,7 @@ void HUD::OnUpdate() {
 }
 
 void HUD::Step() {
+    TrackPress();
     m_timerDisableKeyDisplay.UpdateUnscaled();
     m_dropParticleTimer.UpdateUnscaled();
     const GameManagerData& data = GameManager::Data();

@@ -1,9 +1,10 @@
 #pragma once
-// The permanent overlay. Between levels it shows the menu face (level number, the bar of the current level
-// group, restart, settings and shop buttons, the weapon strip); from gameplay start the play face (path
-// progress, key pips, pickup effects). A full-screen touch area under everything starts the level on a tap
-// and reports whether the finger is down. Everything hides while the level is won or lost, so the end
-// screens stand alone. Main thread only.
+// The permanent overlay. While the player stands at the start it shows the menu face (level number, the bar
+// of the current level group, restart, settings, shop and practice buttons, the weapon strip); once the ride
+// begins (or, when play waits for the player, from gameplay start) the play face (path progress, key pips,
+// pickup effects). A full-screen touch area under everything starts the level on a tap and reports whether
+// the finger is down; a press on a button or on a window over the HUD is never the blade's. Everything hides
+// while the level is won or lost, so the end screens stand alone. Main thread only.
 #include <string>
 #include <vector>
 
@@ -63,11 +64,16 @@ class HUD : public kit::UIElement, public kit::IEventListener {
 
     /// Whether the finger is down, for the sword and the player.
     static bool IsPressingMouse();
+    /// Whether a press at this screen point is the blade's: it lands on the HUD's play area, not on a button
+    /// or a window over the HUD. True without a HUD.
+    static bool PressReachesPlay(engine::Vec2 screen);
 
-    /// Shows or hides the menu face; asked to show it for a level that starts by itself, it hides it at once.
+    /// Shows or hides the menu face; asked to show it for a level that rides by itself, it hides it at once.
     void SetMenuEnabled(bool on);
     /// Play starts without waiting for the player: auto start is on and no weapon strip holds the ride.
     static bool LevelStartsByItself();
+    /// Play starts by itself and so does the ride (a tap-to-start level): the menu face would only flash.
+    static bool LevelRidesByItself();
     bool MenuEnabled() const { return m_menuEnabled; }
     bool HasFailedLevel() const { return m_hasFailedLevel; }
     bool PendingSkipLevel() const { return m_pendingSkipLevel; }
@@ -102,6 +108,8 @@ class HUD : public kit::UIElement, public kit::IEventListener {
     void UpdateLevelBar();
     void OnPlayerGetHit();
     kit::IRewardedAdButton* SkipButton() const;
+    /// Notes, once per frame, whether the current press began on a button or a window over the HUD.
+    void TrackPress();
 
     bool m_menuEnabled = true;
     bool m_isFirstMenuSetup = true;
@@ -111,8 +119,10 @@ class HUD : public kit::UIElement, public kit::IEventListener {
     int m_dropParticleQueueCount = 0;
     engine::Ref<kit::UIElement> m_weaponSelection;
     bool m_isPressingMouse = false;
+    bool m_pressOnUI = false;
+    int64_t m_pressTrackedFrame = -1;
     bool m_listening = false;
-    engine::Connection m_hitConnection, m_gameplayStartConnection;
+    engine::Connection m_hitConnection, m_gameplayStartConnection, m_rideStartConnection;
     // Level icons read from the level templates, by template id (-1 when it has none).
     std::vector<std::pair<std::string, int>> m_levelIconCache;
 };

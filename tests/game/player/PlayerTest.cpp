@@ -101,18 +101,37 @@ TEST_F(PlayerTest, AutoStartedPlayStandsUntilTheFirstCutUnlessTheLevelIsTapToSta
         float speedBeforeCut;
     } cases[] = {{false, 0}, {true, kDefaultSpeed}};
     for (const Case& c : cases) {
+        int rides = 0;
+        auto connection = Player::OnRideStart().Connect([&] { ++rides; });
         Build(c.tapToStart);
         EXPECT_EQ(level->m_state, LevelState::UserInput) << c.tapToStart;
         Seconds(1);
         EXPECT_EQ(player->GetSpeed(), c.speedBeforeCut) << c.tapToStart;
+        EXPECT_EQ(rides, c.tapToStart ? 1 : 0) << "the ride starts with the speed";
         float before = move->m_currentDistance;
         Cut();
+        EXPECT_EQ(rides, 1) << "at the cut itself, for the menu face to go with it";
         Seconds(1);
+        Cut();
         EXPECT_EQ(player->GetSpeed(), kDefaultSpeed) << c.tapToStart;
         EXPECT_NEAR(move->m_currentDistance - before, kDefaultSpeed, 0.1f) << c.tapToStart;
+        EXPECT_EQ(rides, 1) << "once per player";
+        EXPECT_TRUE(player->RideStarted());
         Destroy(level->GetGameObject());
         Steps(1);
     }
+}
+
+// Levels are swapped with the old one going after the new one is made.
+TEST_F(PlayerTest, ASpeedZoneGoingWithItsLevelLeavesTheNextLevelsPlayerStanding) {
+    Build(false, [&](GameObject& root) { Zone<PlayerSpeedTrigger>(root, 30).m_speed = 9; });
+    GameObject& old = level->GetGameObject();
+    Build(false);
+    ASSERT_EQ(LevelManager::Instance(), level);
+    Destroy(old);
+    Seconds(1);
+    EXPECT_EQ(player->GetSpeed(), 0.0f);
+    EXPECT_FALSE(player->RideStarted());
 }
 
 TEST_F(PlayerTest, ThreeHitsKillAfterTwoPushBacksAndAHitDuringOneRestartsIt) {

@@ -13,7 +13,9 @@
 #include "engine/ui/UiFixture.h"
 #include "game/GameManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/bot/AutoplayBot.h"
 #include "game/level/LevelManager.h"
+#include "game/player/Player.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
 #include "game/ui/RewardPopups.h"
@@ -270,24 +272,101 @@ TEST_F(RoomsTest, TheChestRoomShowsTheCoinCounterAndTheChestsCoinsArriveOnIt) {
     EXPECT_EQ(counter->m_textCoins->GetText(), kit::FormatLongNumber(gm.SaveData().Data().m_coins));
 }
 
-// Made ahead for the shop hint, the shop must not be seen closing over a level that starts by itself, and
-// the menu face must not come up only to go again.
-TEST_F(RoomsTest, AnAutoStartedLevelOpensOnThePlayFaceWithNoWindowClosingOverIt) {
+// Made ahead for the shop hint, the shop must not be seen closing over a level that starts by itself. The
+// player stands until his first cut, so the menu face (and its Shop and Practice buttons) stays up meanwhile.
+TEST_F(RoomsTest, AnAutoStartedLevelOpensOnTheMenuFaceWithNoWindowClosingOverIt) {
     GameManager& gm = Boot();
     ASSERT_TRUE(gm.m_data.m_autoStartGameplay);
-    ASSERT_TRUE(LevelManager::Instance()->m_weaponOptions.empty());
+    LevelManager* level = LevelManager::Instance();
+    ASSERT_TRUE(level->m_weaponOptions.empty());
     HUD* hud = UI().GetHUD();
     ASSERT_TRUE(hud);
-    EXPECT_FALSE(hud->MenuEnabled());
-    for (auto& ref : hud->m_menuElements) {
-        if (engine::GameObject* go = ref.Get()) {
-            EXPECT_EQ(go->GetTransform().LocalScale().x, 0.0f) << go->Name();
-        }
-    }
+    EXPECT_TRUE(level->IsGameplay()) << "play starts by itself";
     kit::UIElement* shop = UI().GetUIElement("SkinShop");
     ASSERT_TRUE(shop) << "the shop is made ahead";
-    EXPECT_FALSE(shop->GetGameObject().ActiveSelf());
+    for (int frame = 0; frame < 90; frame += 30, Frames(30)) {
+        EXPECT_TRUE(hud->MenuEnabled()) << "frame " << frame;
+        for (auto& ref : hud->m_menuElements) {
+            if (engine::GameObject* go = ref.Get()) {
+                EXPECT_EQ(go->GetTransform().LocalScale().x, 1.0f) << go->Name() << ", frame " << frame;
+            }
+        }
+        EXPECT_FALSE(shop->GetGameObject().ActiveSelf());
+        EXPECT_EQ(UI().PopupWindowCount(), 0);
+        EXPECT_EQ(level->m_player->GetSpeed(), 0.0f) << "the player waits for his first cut";
+    }
+}
+
+// Driven by the autoplay bot, whose presses must all land on the play area, never on a menu button.
+TEST_F(RoomsTest, TheFirstCutStartsTheRideAndTheMenuFaceTweensAwayWithIt) {
+    Boot();
+    HUD* hud = UI().GetHUD();
+    engine::Ref<Player> player(LevelManager::Instance()->m_player.Get());
+    ASSERT_TRUE(hud && player);
+    engine::Ref<engine::GameObject> face(hud->m_menuElements.at(0).Get());
+    AutoplayBot bot;
+    int frames = 0;
+    for (; frames < 900 && !player->RideStarted(); ++frames) {
+        bot.Update();
+        Frames(1);
+        if (engine::Input::GetPointerDown()) {
+            EXPECT_TRUE(HUD::PressReachesPlay(engine::Input::PointerPosition()))
+                << "a press at " << engine::Input::PointerPosition().x << ", "
+                << engine::Input::PointerPosition().y;
+        }
+        ASSERT_EQ(hud->MenuEnabled(), !player->RideStarted()) << "frame " << frames;
+    }
+    ASSERT_TRUE(player->RideStarted()) << "the bot's swipes never cut";
+    EXPECT_GT(player->GetSpeed(), 0.0f);
     EXPECT_EQ(UI().PopupWindowCount(), 0);
+    float start = face->GetTransform().LocalScale().x;
+    EXPECT_GT(start, 0.0f) << "the face tweens away, it does not vanish";
+    Frames(static_cast<int>(hud->m_menuToggleDuration * 60) + 5);
+    EXPECT_EQ(face->GetTransform().LocalScale().x, 0.0f);
+    for (auto& ref : hud->m_ingameElements) {
+        if (engine::GameObject* go = ref.Get()) {
+            EXPECT_EQ(go->GetTransform().LocalScale().x, 1.0f) << go->Name();
+        }
+    }
+}
+
+// A press that begins on Shop is the button's: it opens the shop and neither swings the blade nor starts the
+// ride, also when the finger then sweeps across the play area.
+TEST_F(RoomsTest, APressOnShopOpensTheShopAndThePlayerKeepsStanding) {
+    Boot();
+    HUD* hud = UI().GetHUD();
+    engine::Ref<Player> player(LevelManager::Instance()->m_player.Get());
+    ASSERT_TRUE(hud && player && hud->m_buttonGenericSkinSelection);
+    auto* rect = hud->m_buttonGenericSkinSelection->GetGameObject().GetComponent<engine::RectTransform>();
+    engine::Vec2 at = rect->ScreenRect().center();
+    ASSERT_FALSE(HUD::PressReachesPlay(at));
+    struct Case {
+        const char* what;
+        engine::Vec2 sweep;  // from the button's centre, screen pixels
+        bool opensShop;
+    } cases[] = {
+        // The sweep comes first: it leaves the shop closed for the tap.
+        {"a sweep up across the play area", {0, -500}, false},
+        {"a tap", {0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Input::InjectPointer(at, engine::PointerPhase::Down);
+        Frames(1);
+        engine::Vec2 p = at;
+        for (int i = 1; i <= 8; ++i) {
+            EXPECT_FALSE(HUD::IsPressingMouse()) << "the blade must not follow this press";
+            p = at + c.sweep * (static_cast<float>(i) / 8);
+            engine::Input::InjectPointer(p, engine::PointerPhase::Move);
+            Frames(1);
+        }
+        engine::Input::InjectPointer(p, engine::PointerPhase::Up);
+        Frames(60);
+        EXPECT_EQ(Open<kit::UIElement>("SkinShop") != nullptr, c.opensShop);
+        EXPECT_FALSE(player->RideStarted());
+        EXPECT_EQ(player->GetSpeed(), 0.0f);
+        EXPECT_TRUE(hud->MenuEnabled()) << "the face waits under the shop";
+    }
 }
 
 TEST_F(RoomsTest, AtMostOneChestHoldsASkinAndOpeningItUnlocksIt) {
