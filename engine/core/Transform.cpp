@@ -13,11 +13,30 @@ void Transform::MarkDirty() {
     for (Transform* c : m_children) c->MarkDirty();
 }
 
+namespace {
+// Product of two matrices whose last row is (0, 0, 0, 1), as every transform's is: the same sums as the
+// full product in the same order, without the terms that are zero.
+Mat4 AffineProduct(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 3; ++i) r[i] = a[0] * b[i][0] + a[1] * b[i][1] + a[2] * b[i][2];
+    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
+    for (int i = 0; i < 3; ++i) r[i].w = 0;
+    r[3].w = 1;
+    return r;
+}
+
+// True when world values below `parent` equal the local ones: the general path's inverse would give back
+// exactly its input.
+bool IsIdentityParent(const Transform& parent) {
+    return parent.LocalToWorldMatrix() == Mat4(1) && parent.Rotation() == Quat(1, 0, 0, 0);
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
     if (!m_dirty) return;
     Mat4 local = TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
-        m_world = m_parent->LocalToWorldMatrix() * local;
+        m_world = AffineProduct(m_parent->LocalToWorldMatrix(), local);
         m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
     } else {
         m_world = local;
@@ -63,18 +82,33 @@ Vec3 Transform::LossyScale() const {
     for (Transform* p = m_parent; p; p = p->m_parent) s *= p->m_localScale;
     return s;
 }
+// Physics writes every moving body back through these each step: a parent that leaves its children where
+// they are (a level root at the origin) needs no inverse, and the pair marks the hierarchy dirty once.
 void Transform::SetPosition(Vec3 p) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    m_localPosition = m_parent && !IsIdentityParent(*m_parent) ? m_parent->InverseTransformPoint(p) : p;
     MarkDirty();
 }
 void Transform::SetRotation(Quat r) {
     r = glm::normalize(r);
-    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * r) : r;
+    // Normalised again either way, so both paths give the same bits.
+    m_localRotation = m_parent && !IsIdentityParent(*m_parent)
+                          ? glm::normalize(glm::inverse(m_parent->Rotation()) * r)
+                          : (m_parent ? glm::normalize(r) : r);
     MarkDirty();
 }
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    r = glm::normalize(r);
+    if (!m_parent) {
+        m_localPosition = p;
+        m_localRotation = r;
+    } else if (IsIdentityParent(*m_parent)) {
+        m_localPosition = p;
+        m_localRotation = glm::normalize(r);
+    } else {
+        m_localPosition = m_parent->InverseTransformPoint(p);
+        m_localRotation = glm::normalize(glm::inverse(m_parent->Rotation()) * r);
+    }
+    MarkDirty();
 }
 Vec3 Transform::EulerAngles() const {
     return ToEuler(Rotation());
