@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -14,33 +15,33 @@ void Transform::MarkDirty() {
 }
 
 namespace {
-// Product of two matrices whose last row is (0, 0, 0, 1), as every transform's is: the same sums as the
-// full product in the same order, without the terms that are zero.
-Mat4 AffineProduct(const Mat4& a, const Mat4& b) {
-    Mat4 r;
-    for (int i = 0; i < 3; ++i) r[i] = a[0] * b[i][0] + a[1] * b[i][1] + a[2] * b[i][2];
-    r[3] = a[0] * b[3][0] + a[1] * b[3][1] + a[2] * b[3][2] + a[3];
-    for (int i = 0; i < 3; ++i) r[i].w = 0;
-    r[3].w = 1;
-    return r;
-}
-
 // True when world values below `parent` equal the local ones: the general path's inverse would give back
-// exactly its input.
+// exactly its input. Compared by bits: a cheap test, and anything it misses takes the general path.
 bool IsIdentityParent(const Transform& parent) {
-    return parent.LocalToWorldMatrix() == Mat4(1) && parent.Rotation() == Quat(1, 0, 0, 0);
+    static const Mat4 identity(1);
+    return std::memcmp(&parent.LocalToWorldMatrix(), &identity, sizeof(Mat4)) == 0 &&
+           parent.Rotation() == Quat(1, 0, 0, 0);
 }
 }  // namespace
 
 void Transform::UpdateWorld() const {
     if (!m_dirty) return;
-    Mat4 local = TRS(m_localPosition, m_localRotation, m_localScale);
-    if (m_parent) {
-        m_world = AffineProduct(m_parent->LocalToWorldMatrix(), local);
-        m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
-    } else {
-        m_world = local;
+    if (!m_parent) {
+        m_world = TRS(m_localPosition, m_localRotation, m_localScale);
         m_worldRotation = m_localRotation;
+    } else if (m_localRotation == Quat(1, 0, 0, 0)) {
+        // Unrotated children (trails, offsets, scaled parts) are most of a hierarchy: the parent's columns
+        // scaled and a moved origin give what the full product gives, without building the local matrix.
+        const Mat4& p = m_parent->LocalToWorldMatrix();
+        const Vec3 t = m_localPosition, s = m_localScale;
+        m_world[0] = p[0] * s.x;
+        m_world[1] = p[1] * s.y;
+        m_world[2] = p[2] * s.z;
+        m_world[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
+        m_worldRotation = glm::normalize(m_parent->Rotation());
+    } else {
+        m_world = m_parent->LocalToWorldMatrix() * TRS(m_localPosition, m_localRotation, m_localScale);
+        m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
     }
     m_dirty = false;
 }
