@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -13,15 +14,34 @@ void Transform::MarkDirty() {
     for (Transform* c : m_children) c->MarkDirty();
 }
 
+namespace {
+// True when world values below `parent` equal the local ones: the general path's inverse would give back
+// exactly its input. Compared by bits: a cheap test, and anything it misses takes the general path.
+bool IsIdentityParent(const Transform& parent) {
+    static const Mat4 identity(1);
+    return std::memcmp(&parent.LocalToWorldMatrix(), &identity, sizeof(Mat4)) == 0 &&
+           parent.Rotation() == Quat(1, 0, 0, 0);
+}
+}  // namespace
+
 void Transform::UpdateWorld() const {
     if (!m_dirty) return;
-    Mat4 local = TRS(m_localPosition, m_localRotation, m_localScale);
-    if (m_parent) {
-        m_world = m_parent->LocalToWorldMatrix() * local;
-        m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
-    } else {
-        m_world = local;
+    if (!m_parent) {
+        m_world = TRS(m_localPosition, m_localRotation, m_localScale);
         m_worldRotation = m_localRotation;
+    } else if (m_localRotation == Quat(1, 0, 0, 0)) {
+        // Unrotated children (trails, offsets, scaled parts) are most of a hierarchy: the parent's columns
+        // scaled and a moved origin give what the full product gives, without building the local matrix.
+        const Mat4& p = m_parent->LocalToWorldMatrix();
+        const Vec3 t = m_localPosition, s = m_localScale;
+        m_world[0] = p[0] * s.x;
+        m_world[1] = p[1] * s.y;
+        m_world[2] = p[2] * s.z;
+        m_world[3] = p[0] * t.x + p[1] * t.y + p[2] * t.z + p[3];
+        m_worldRotation = glm::normalize(m_parent->Rotation());
+    } else {
+        m_world = m_parent->LocalToWorldMatrix() * TRS(m_localPosition, m_localRotation, m_localScale);
+        m_worldRotation = glm::normalize(m_parent->Rotation() * m_localRotation);
     }
     m_dirty = false;
 }
@@ -63,18 +83,33 @@ Vec3 Transform::LossyScale() const {
     for (Transform* p = m_parent; p; p = p->m_parent) s *= p->m_localScale;
     return s;
 }
+// Physics writes every moving body back through these each step: a parent that leaves its children where
+// they are (a level root at the origin) needs no inverse, and the pair marks the hierarchy dirty once.
 void Transform::SetPosition(Vec3 p) {
-    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    m_localPosition = m_parent && !IsIdentityParent(*m_parent) ? m_parent->InverseTransformPoint(p) : p;
     MarkDirty();
 }
 void Transform::SetRotation(Quat r) {
     r = glm::normalize(r);
-    m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * r) : r;
+    // Normalised again either way, so both paths give the same bits.
+    m_localRotation = m_parent && !IsIdentityParent(*m_parent)
+                          ? glm::normalize(glm::inverse(m_parent->Rotation()) * r)
+                          : (m_parent ? glm::normalize(r) : r);
     MarkDirty();
 }
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
-    SetPosition(p);
-    SetRotation(r);
+    r = glm::normalize(r);
+    if (!m_parent) {
+        m_localPosition = p;
+        m_localRotation = r;
+    } else if (IsIdentityParent(*m_parent)) {
+        m_localPosition = p;
+        m_localRotation = glm::normalize(r);
+    } else {
+        m_localPosition = m_parent->InverseTransformPoint(p);
+        m_localRotation = glm::normalize(glm::inverse(m_parent->Rotation()) * r);
+    }
+    MarkDirty();
 }
 Vec3 Transform::EulerAngles() const {
     return ToEuler(Rotation());

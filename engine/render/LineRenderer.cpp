@@ -60,12 +60,14 @@ void LineRenderer::Collect(RenderCollector& c) {
     detail::EffectScratch& s = detail::Scratch();
     WorldPoints(s.points);
     if (s.points.size() < 2) return;
+    // Built straight into the collector's arrays: no copy of the strip.
+    RenderCollector::TransientMark mark = c.BeginTransient();
     detail::BuildRibbon(
         s.points, [&](float t) { return LerpUnclamped(m_startWidth, m_endWidth, t); },
         [&](float t) { return Color::Lerp(m_startColor, m_endColor, t); }, c.View(), m_numCapVertices,
-        s.vertices, s.indices);
+        c.transientVertices, c.transientIndices);
     const Material* m = m_material ? m_material.get() : DefaultEffectMaterial().get();
-    c.AddTransient(s.vertices, s.indices, m, Mat4(1), Color::White(), m_sortingOrder);
+    c.EndTransient(mark, m, Mat4(1), Color::White(), m_sortingOrder);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -144,9 +146,10 @@ void TrailRenderer::Collect(RenderCollector& c) {
         add(p.position, Clamp01((now - p.time) * invTime));
     }
     if (pts.size() < 2) return;
-    detail::BuildRibbon(pts, s.widths, s.colors, c.View(), 0, s.vertices, s.indices);
+    RenderCollector::TransientMark mark = c.BeginTransient();
+    detail::BuildRibbon(pts, s.widths, s.colors, c.View(), 0, c.transientVertices, c.transientIndices);
     const Material* m = m_material ? m_material.get() : DefaultEffectMaterial().get();
-    c.AddTransient(s.vertices, s.indices, m, Mat4(1), Color::White(), m_sortingOrder);
+    c.EndTransient(mark, m, Mat4(1), Color::White(), m_sortingOrder);
 }
 
 }  // namespace engine

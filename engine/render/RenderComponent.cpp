@@ -19,26 +19,43 @@ void RenderCollector::AddTransient(std::span<const GpuVertex> vertices, std::spa
                                    const Material* material, const Mat4& model, const Color& instanceColor,
                                    int sortingOrder) {
     if (!material || vertices.empty() || indices.size() < 3) return;
+    TransientMark mark = BeginTransient();
+    transientVertices.insert(transientVertices.end(), vertices.begin(), vertices.end());
+    const auto base = static_cast<uint32_t>(mark.vertices);
+    transientIndices.resize(mark.indices + indices.size());
+    uint32_t* out = transientIndices.data() + mark.indices;
+    for (size_t i = 0; i < indices.size(); ++i) out[i] = indices[i] + base;
+    EndTransient(mark, material, model, instanceColor, sortingOrder);
+}
+
+void RenderCollector::EndTransient(TransientMark mark, const Material* material, const Mat4& model,
+                                   const Color& instanceColor, int sortingOrder) {
+    const size_t vertexCount = transientVertices.size() - mark.vertices;
+    const size_t indexCount = transientIndices.size() - mark.indices;
+    if (!material || vertexCount == 0 || indexCount < 3) {
+        transientVertices.resize(mark.vertices);
+        transientIndices.resize(mark.indices);
+        return;
+    }
     DrawItem item;
     item.material = material;
-    item.firstVertex = static_cast<uint32_t>(transientVertices.size());
-    item.vertexCount = static_cast<uint32_t>(vertices.size());
-    item.firstIndex = static_cast<uint32_t>(transientIndices.size());
-    item.indexCount = static_cast<uint32_t>(indices.size());
+    item.firstVertex = static_cast<uint32_t>(mark.vertices);
+    item.vertexCount = static_cast<uint32_t>(vertexCount);
+    item.firstIndex = static_cast<uint32_t>(mark.indices);
+    item.indexCount = static_cast<uint32_t>(indexCount);
     item.object.model = model;
     item.object.instanceColor = instanceColor;
     item.queue = material->RenderQueue();
     item.sortingOrder = sortingOrder;
     // Sort by the geometry's middle: effect strips are often built in world space with an identity model.
-    Vec3 mn = vertices[0].position, mx = mn;
-    for (const GpuVertex& v : vertices) {
-        mn = glm::min(mn, v.position);
-        mx = glm::max(mx, v.position);
+    const GpuVertex* v = transientVertices.data() + mark.vertices;
+    Vec3 mn = v[0].position, mx = mn;
+    for (size_t i = 1; i < vertexCount; ++i) {
+        mn = glm::min(mn, v[i].position);
+        mx = glm::max(mx, v[i].position);
     }
     Vec3 center(model * Vec4((mn + mx) * 0.5f, 1.0f));
     item.distance = glm::dot(center - m_view->position, m_view->forward);
-    transientVertices.insert(transientVertices.end(), vertices.begin(), vertices.end());
-    transientIndices.insert(transientIndices.end(), indices.begin(), indices.end());
     item.sequence = static_cast<uint32_t>(items.size());
     items.push_back(item);
 }

@@ -84,7 +84,19 @@ class RenderCollector {
                       const Material* material, const Mat4& model, const Color& instanceColor,
                       int sortingOrder = 0);
 
-    /// The collected items and transient arrays (for the renderer).
+    /// Where the transient arrays end. Geometry built straight into them (no copy through AddTransient)
+    /// is appended after this mark and handed to EndTransient.
+    struct TransientMark {
+        size_t vertices = 0, indices = 0;
+    };
+    TransientMark BeginTransient() const { return {transientVertices.size(), transientIndices.size()}; }
+    /// The geometry appended since `mark` as one draw; without a material, a vertex or a triangle it is
+    /// dropped and the arrays go back to the mark.
+    void EndTransient(TransientMark mark, const Material* material, const Mat4& model,
+                      const Color& instanceColor, int sortingOrder = 0);
+
+    /// The collected items and transient arrays (for the renderer). Transient indices count from the start
+    /// of transientVertices.
     std::vector<DrawItem> items;
     std::vector<GpuVertex> transientVertices;
     std::vector<uint32_t> transientIndices;

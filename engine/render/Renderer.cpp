@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <thread>
 #include <unordered_map>
@@ -141,7 +142,6 @@ struct Renderer::Impl {
     std::vector<std::unique_ptr<DrawList2D>> overlayPool;
     size_t overlaysUsed = 0;
     std::vector<Camera*> cameraScratch;
-    std::vector<uint32_t> rebasedScratch;
     std::vector<GpuVertex> overlayVertices;
     MaterialBinding binding;
     std::vector<RenderTexturePtr> tempTargets;
@@ -446,38 +446,60 @@ struct Renderer::Impl {
         });
     }
 
-    void SortItems(std::vector<DrawItem>& items) {
-        // std::sort with the collection order as the last key: as stable as stable_sort, without the
-        // temporary buffer stable_sort allocates on every call.
-        std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.queue != b.queue) return a.queue < b.queue;
-            if (a.queue >= kTransparentQueue) {
-                if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-                if (a.distance != b.distance) return a.distance > b.distance;  // back to front
-                return a.sequence < b.sequence;
-            }
-            uint64_t sa = a.material->shader ? a.material->shader->Id() : 0;
-            uint64_t sb = b.material->shader ? b.material->shader->Id() : 0;
-            if (sa != sb) return sa < sb;
-            // Skinned draws of a material take another program: keep them together.
-            if ((a.boneCount > 0) != (b.boneCount > 0)) return b.boneCount > 0;
-            if (a.material->Id() != b.material->Id()) return a.material->Id() < b.material->Id();
-            if (a.mesh.index != b.mesh.index) return a.mesh.index < b.mesh.index;
-            return a.sequence < b.sequence;
-        });
+    /// What SortItems orders by, compact: sorting these moves a few words instead of whole draws and
+    /// reads no material. Compared as (queue, a, b, c).
+    struct SortKey {
+        int queue;
+        uint32_t index;  // into the collected items
+        uint64_t a, b, c;
+    };
+
+    static uint32_t FloatOrderBits(float f) {
+        uint32_t u = std::bit_cast<uint32_t>(f + 0.0f);  // -0 sorts as +0
+        return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
     }
 
-    /// Uploads the collector's transient geometry (indices rebased onto the shared array).
+    static SortKey KeyOf(const DrawItem& it, uint32_t index) {
+        SortKey k{it.queue, index, 0, 0, it.sequence};
+        if (it.queue >= kTransparentQueue) {
+            // Sorting order up, then back to front (distance down).
+            k.a = (static_cast<uint64_t>(static_cast<uint32_t>(it.sortingOrder) ^ 0x80000000u) << 32) |
+                  ~FloatOrderBits(it.distance);
+            return k;
+        }
+        const Material& m = *it.material;
+        k.a = m.shader ? m.shader->Id() : 0;
+        // Skinned draws of a material take another program: keep them together, after the plain ones.
+        k.b = (it.boneCount > 0 ? 1ull << 63 : 0) | (m.Id() & ~(1ull << 63));
+        k.c = (static_cast<uint64_t>(it.mesh.index) << 32) | it.sequence;
+        return k;
+    }
+
+    std::vector<SortKey> sortKeys;
+    std::vector<DrawItem> sortedScratch;
+
+    /// Opaque by queue, shader, skinning, material and mesh; transparent by queue, sorting order and back to
+    /// front; collection order last, so equal draws keep it.
+    void SortItems(std::vector<DrawItem>& items) {
+        std::vector<SortKey>& keys = sortKeys;
+        keys.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i) keys[i] = KeyOf(items[i], static_cast<uint32_t>(i));
+        std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
+            if (x.queue != y.queue) return x.queue < y.queue;
+            if (x.a != y.a) return x.a < y.a;
+            if (x.b != y.b) return x.b < y.b;
+            return x.c < y.c;
+        });
+        std::vector<DrawItem>& sorted = sortedScratch;
+        sorted.resize(items.size());
+        for (size_t i = 0; i < keys.size(); ++i) sorted[i] = items[keys[i].index];
+        items.swap(sorted);
+    }
+
+    /// Uploads the collector's transient geometry; its indices already count from the shared array's start.
     void UploadTransient(Collector& c) {
         if (c.transientVertices.empty()) return;
-        std::vector<uint32_t>& rebased = rebasedScratch;
-        rebased.resize(c.transientIndices.size());
-        for (const DrawItem& it : c.items) {
-            if (it.mesh) continue;
-            for (uint32_t i = 0; i < it.indexCount; ++i)
-                rebased[it.firstIndex + i] = c.transientIndices[it.firstIndex + i] + it.firstVertex;
-        }
-        dev.UpdateMesh(transientMesh, c.transientVertices, rebased);
+        dev.UpdateMesh(transientMesh, c.transientVertices, c.transientIndices);
     }
 
     void Submit(const Collector& c, std::span<const DrawItem> items, bool shadowPass) {

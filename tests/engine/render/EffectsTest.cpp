@@ -186,6 +186,48 @@ TEST_F(EffectsTest, ATrailsWidthAndColourFollowTheAgeOfEachPointNotItsPlaceAlong
     }
 }
 
+TEST_F(EffectsTest, StripsBuiltInPlaceAndCopiedGeometryIndexTheirOwnVertices) {
+    UseRecording();
+    auto& line = GameObject::Create("Line").AddComponent<LineRenderer>();
+    line.m_positions = {{-2, 0, 0}, {0, 1, 0}, {2, 0, 0}};
+    line.m_numCapVertices = 2;
+    auto& mover = GameObject::Create("Mover");
+    auto& trail = mover.AddComponent<TrailRenderer>();
+    trail.m_minVertexDistance = 0;
+    for (int i = 0; i < 4; ++i) {
+        mover.GetTransform().SetPosition({static_cast<float>(i), 0, 1});
+        Frames(1);
+    }
+    CameraView view;
+    view.position = {0, 0, -10};
+    CaptureCollector c(view);
+    GpuVertex quad[4];
+    const uint32_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    const Material* m = DefaultEffectMaterial().get();
+    c.AddTransient(quad, quadIndices, m, Mat4(1), Color::White());
+    line.Collect(c);
+    // No material: dropped, and what was built for it goes again.
+    RenderCollector::TransientMark mark = c.BeginTransient();
+    c.transientVertices.resize(c.transientVertices.size() + 3);
+    c.transientIndices.insert(c.transientIndices.end(), {0, 1, 2});
+    c.EndTransient(mark, nullptr, Mat4(1), Color::White());
+    EXPECT_EQ(c.transientVertices.size(), mark.vertices);
+    EXPECT_EQ(c.transientIndices.size(), mark.indices);
+    trail.Collect(c);
+    c.AddTransient(quad, quadIndices, m, Mat4(1), Color::White());
+    ASSERT_EQ(c.items.size(), 4u);
+    for (const DrawItem& it : c.items) {
+        ASSERT_LE(it.firstIndex + it.indexCount, c.transientIndices.size());
+        uint32_t lo = UINT32_MAX, hi = 0;
+        for (uint32_t i = it.firstIndex; i < it.firstIndex + it.indexCount; ++i) {
+            lo = std::min(lo, c.transientIndices[i]);
+            hi = std::max(hi, c.transientIndices[i]);
+        }
+        EXPECT_EQ(lo, it.firstVertex) << "item " << it.sequence;
+        EXPECT_EQ(hi + 1, it.firstVertex + it.vertexCount) << "item " << it.sequence;
+    }
+}
+
 TEST_F(EffectsTest, LineWidthsShapeTheStrip) {
     auto& dev = UseRecording();
     MakeCamera({0, 0, -10});

@@ -63,6 +63,74 @@ TEST_F(RendererTest, TransparentDrawsGoBackToFrontAfterOpaque) {
     EXPECT_EQ(draws[1].state.blend, BlendMode::Alpha);
 }
 
+// Draws exactly what it is given, each tagged by its instance colour's red channel.
+class ScriptedDraws final : public RenderComponent {
+  public:
+    struct Entry {
+        MeshPtr mesh;  // null: a transient quad
+        const Material* material = nullptr;
+        Vec3 position{0};
+        int sortingOrder = 0;
+    };
+    std::vector<Entry> entries;
+    void Collect(RenderCollector& c) override {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            Color tag(static_cast<float>(i), 0, 0, 1);
+            Mat4 model = TRS(e.position, Quat(1, 0, 0, 0), Vec3(1));
+            if (e.mesh) {
+                c.AddMesh(e.mesh, -1, e.material, model, tag, false, e.sortingOrder);
+                continue;
+            }
+            GpuVertex v[4];
+            const Vec3 corners[4] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+            for (int k = 0; k < 4; ++k) v[k].position = corners[k];
+            const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+            c.AddTransient(v, idx, e.material, model, tag, e.sortingOrder);
+        }
+    }
+};
+
+TEST_F(RendererTest, MixedDrawsGoInQueueStateAndDepthOrder) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -10});
+    MaterialPtr first = Unlit({1, 0, 0}), second = Unlit({0, 1, 0});
+    MaterialPtr litMat = Material::Create(Shader::Find("standard"));
+    MaterialPtr background = Unlit({0, 0, 1});
+    background->renderQueue = 1000;
+    MaterialPtr glass = Unlit({1, 1, 1, 0.5f});
+    glass->blend = BlendMode::Alpha;
+    MeshPtr cube = SharedPrimitive(PrimitiveType::Cube), sphere = SharedPrimitive(PrimitiveType::Sphere);
+    auto& scripted = GameObject::Create("Scripted").AddComponent<ScriptedDraws>();
+    // Collection order is the tag; meshes get their handles in the order they are first drawn.
+    scripted.entries = {
+        {cube, second.get(), {0, 0, 1}},       // 0
+        {cube, first.get(), {0, 0, 2}},        // 1
+        {nullptr, glass.get(), {0, 0, 3}, 1},  // 2: later sorting order, drawn last although nearest
+        {cube, glass.get(), {0, 0, 9}},        // 3: farthest transparent
+        {sphere, glass.get(), {0, 0, 4}},      // 4
+        {sphere, first.get(), {0, 0, 5}},      // 5: same material as 1, other mesh
+        {nullptr, glass.get(), {0, 0, 4}},     // 6: as far as 4: collection order
+        {cube, first.get(), {0, 0, 6}},        // 7: same material and mesh as 1
+        {cube, background.get(), {0, 0, 7}},   // 8: earlier queue
+        {nullptr, glass.get(), {0, 0, 6}},     // 9: between 3 and 4
+        {cube, litMat.get(), {0, 0, 8}},       // 10
+    };
+    // Skinned draws take another program: after the plain draws of their shader.
+    MakeSkinnedRig(2, second);
+    Frames(1);
+    std::vector<int> tags;
+    for (auto& d : dev.Draws())
+        if (d.state.depthTest && d.indexCount > 0)
+            tags.push_back(d.boneCount > 0 ? -1 : static_cast<int>(d.object.instanceColor.r));
+    // Opaque by shader (ids of first use: unlit before standard), material, mesh, then collection order.
+    const bool unlitFirst = Shader::Find("unlit")->Id() < Shader::Find("standard")->Id();
+    // Then transparent by sorting order and back to front.
+    const std::vector<int> expected = unlitFirst ? std::vector<int>{8, 1, 7, 5, 0, -1, 10, 3, 9, 4, 6, 2}
+                                                 : std::vector<int>{8, 10, 1, 7, 5, 0, -1, 3, 9, 4, 6, 2};
+    EXPECT_EQ(tags, expected);
+}
+
 TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
     auto& dev = UseRecording();
     Camera& cam = MakeCamera({0, 0, 0});
