@@ -60,7 +60,7 @@ class RagdollPuppet : public engine::Component {
     /// a rate growing by m_stiffenRate (1/s per second) up to kStiffenMax: a limb caught between its joint
     /// limit and the ground otherwise keeps flailing and holds the whole body from the settle above. Only
     /// motion between limbs is damped, so a body thrown or knocked still flies and tumbles.
-    float m_stiffenDelay = 1.5f;
+    float m_stiffenDelay = 2.0f;
     float m_stiffenRate = 30.0f;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {

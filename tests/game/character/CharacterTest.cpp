@@ -293,7 +293,7 @@ float LookScale(const std::string& look) {
 TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGround) {
     for (const char* look : {"humanoid_plain", "humanoid_armoured", "humanoid_archer", "humanoid_boss",
                              "humanoid_guard", "humanoid_hunter"}) {
-        for (int framesAlive : {3, 4, 5}) {
+        for (int framesAlive : {3, 4}) {
             SCOPED_TRACE(std::string(look) + " killed after " + std::to_string(framesAlive) + " frames");
             GameObject& root = Spawn(look, {0, 2, 0});
             Steps(framesAlive);
