@@ -1,5 +1,6 @@
 #include "kit/ragdoll/RagdollPuppet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -109,7 +110,23 @@ void RagdollPuppet::CacheBodies() {
     if (m_cached) return;
     m_cached = true;
     m_bodies.clear();
-    for (Rigidbody* body : Rigidbodies()) m_bodies.emplace_back(body);
+    std::vector<Rigidbody*> bodies = Rigidbodies();
+    for (Rigidbody* body : bodies) m_bodies.emplace_back(body);
+    m_parents.assign(bodies.size(), -1);
+    m_pivots.assign(bodies.size(), Vec3(0));
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Rigidbody* parent = nullptr;
+        GameObject& object = bodies[i]->GetGameObject();
+        if (auto* cone = object.GetComponent<ConeTwistJoint>()) {
+            parent = cone->m_connectedBody.Get();
+            m_pivots[i] = cone->m_anchor;
+        } else if (auto* hinge = object.GetComponent<HingeJoint>()) {
+            parent = hinge->m_connectedBody.Get();
+            m_pivots[i] = hinge->m_anchor;
+        }
+        auto found = std::find(bodies.begin(), bodies.end(), parent);
+        if (parent && found != bodies.end()) m_parents[i] = static_cast<int>(found - bodies.begin());
+    }
     m_previous.valid = m_last.valid = false;
     // Also what was hung on the limbs after they were built (a held item with its own body).
     if (m_limbsOut && !m_dead) SetLimbsSimulated(false);
@@ -149,21 +166,37 @@ void RagdollPuppet::Record(Sample& out) const {
     out.valid = true;
 }
 
+void RagdollPuppet::Stiffen(float keep) {
+    // Tree order: a parent's velocities are final before its children are damped against them.
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        Rigidbody* body = m_bodies[i].Get();
+        Rigidbody* parent = m_parents[i] >= 0 ? m_bodies[m_parents[i]].Get() : nullptr;
+        if (!body || !parent) continue;
+        Vec3 pivot = body->GetTransform().TransformPoint(m_pivots[i]);
+        Vec3 spin = body->AngularVelocity();
+        Vec3 lost = (spin - parent->AngularVelocity()) * (1.0f - keep);
+        // Turning less about the joint point, not about the limb's own centre, so the joint stays closed.
+        body->SetAngularVelocity(spin - lost);
+        body->SetVelocity(body->Velocity() - glm::cross(lost, body->WorldCenterOfMass() - pivot));
+    }
+}
+
 void RagdollPuppet::OnPhysicsStep() {
     if (!m_dead || m_settled) return;
     float dt = Time::FixedDeltaTime();
     m_deadTime += dt;
-    if (m_deadTime < m_settleDelay) return;
-    bool calm = true;
-    for (const Ref<Rigidbody>& ref : m_bodies) {
-        const Rigidbody* body = ref.Get();
-        if (!body) continue;
-        if (glm::length(body->Velocity()) > m_settleSpeed ||
-            glm::length(body->AngularVelocity()) > m_settleSpin) {
-            calm = false;
-            break;
-        }
+    if (float late = m_deadTime - m_stiffenDelay; late > 0) {
+        float rate = std::min(m_stiffenRate * late, kStiffenMax);
+        Stiffen(1.0f / (1.0f + rate * dt));
     }
+    if (m_deadTime < m_settleDelay) return;
+    auto isCalm = [this](const Rigidbody& body) {
+        return glm::length(body.Velocity()) <= m_settleSpeed &&
+               glm::length(body.AngularVelocity()) <= m_settleSpin;
+    };
+    bool calm = true;
+    for (const Ref<Rigidbody>& ref : m_bodies)
+        if (const Rigidbody* body = ref.Get(); body && !isCalm(*body)) calm = false;
     if (!calm) {
         m_calmTime = 0;
         return;

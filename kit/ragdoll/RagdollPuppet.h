@@ -56,6 +56,12 @@ class RagdollPuppet : public engine::Component {
     float m_settleSpeed = 0.5f;
     float m_settleSpin = 2.0f;
     float m_settleTime = 0.3f;
+    /// From m_stiffenDelay seconds after death each limb's turn against the limb it hangs from is damped, at
+    /// a rate growing by m_stiffenRate (1/s per second) up to kStiffenMax: a limb caught between its joint
+    /// limit and the ground otherwise keeps flailing and holds the whole body from the settle above. Only
+    /// motion between limbs is damped, so a body thrown or knocked still flies and tumbles.
+    float m_stiffenDelay = 2.0f;
+    float m_stiffenRate = 30.0f;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {
         t.Field("m_animator", &RagdollPuppet::m_animator)
@@ -65,7 +71,9 @@ class RagdollPuppet : public engine::Component {
             .Field("m_settleDelay", &RagdollPuppet::m_settleDelay)
             .Field("m_settleSpeed", &RagdollPuppet::m_settleSpeed)
             .Field("m_settleSpin", &RagdollPuppet::m_settleSpin)
-            .Field("m_settleTime", &RagdollPuppet::m_settleTime);
+            .Field("m_settleTime", &RagdollPuppet::m_settleTime)
+            .Field("m_stiffenDelay", &RagdollPuppet::m_stiffenDelay)
+            .Field("m_stiffenRate", &RagdollPuppet::m_stiffenRate);
     }
 
     /// Switches from animation to the bodies. A second call does nothing.
@@ -102,15 +110,21 @@ class RagdollPuppet : public engine::Component {
     /// Switches the limb bodies and the colliders and joints on their objects on or off.
     void SetLimbsSimulated(bool on);
     void Record(Sample& out) const;
+    /// Damps each limb's velocities relative to its parent limb by `keep`, about their joint.
+    void Stiffen(float keep);
 
     /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
     static constexpr float kSettleBrake = 8.0f;
+    static constexpr float kStiffenMax = 40.0f;
 
     bool m_dead = false;
     bool m_limbsOut = false;
     bool m_settled = false;
     float m_deadTime = 0, m_calmTime = 0;
     std::vector<engine::Ref<engine::Rigidbody>> m_bodies;
+    /// Per body: the index of the body its joint hangs it from (-1 for none) and the joint point, bone space.
+    std::vector<int> m_parents;
+    std::vector<engine::Vec3> m_pivots;
     bool m_cached = false;
     Sample m_previous, m_last;
 };

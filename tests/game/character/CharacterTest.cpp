@@ -288,50 +288,77 @@ float LookScale(const std::string& look) {
 
 // Every look, and the item in its hand, lands from 2 m in one piece: over the whole drop, landing frames
 // included, no limb sinks into the ground and no joint opens by more than a centimetre or two, and then
-// everything comes to lie still.
+// everything comes to lie still, whatever the frame of the kill (a limb caught between its joint limit and
+// the ground kept flailing after some).
 TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGround) {
     for (const char* look : {"humanoid_plain", "humanoid_armoured", "humanoid_archer", "humanoid_boss",
                              "humanoid_guard", "humanoid_hunter"}) {
-        SCOPED_TRACE(look);
-        GameObject& root = Spawn(look, {0, 2, 0});
-        Steps(3);
-        auto* puppet = root.GetComponent<RagdollPuppet>();
-        puppet->Kill();
-        std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
-        ASSERT_GE(joints.size(), 10u);
-        // Stretch is measured against the distance between the two limbs' joints at the kill.
-        std::vector<float> lengths;
-        for (Joint* j : joints)
-            lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
-        std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
-        float deepest = 0, stretch = 0;
-        std::string deepestWhere, stretchWhere;
-        for (int i = 0; i < static_cast<int>(3.6f / kStep); ++i) {
-            Steps(1);
-            for (Collider* c : colliders)
-                if (float low = Lowest(*c); low < deepest) {
-                    deepest = low;
-                    deepestWhere = c->GetGameObject().Name() + " at step " + std::to_string(i);
-                }
-            for (size_t j = 0; j < joints.size(); ++j) {
-                JointSpan s = Span(*joints[j]);
-                if (float st = glm::distance(s.a, s.b) / lengths[j]; st > stretch) {
-                    stretch = st;
-                    stretchWhere = joints[j]->GetGameObject().Name() + " at step " + std::to_string(i);
+        for (int framesAlive : {3, 4}) {
+            SCOPED_TRACE(std::string(look) + " killed after " + std::to_string(framesAlive) + " frames");
+            GameObject& root = Spawn(look, {0, 2, 0});
+            Steps(framesAlive);
+            auto* puppet = root.GetComponent<RagdollPuppet>();
+            puppet->Kill();
+            std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
+            ASSERT_GE(joints.size(), 10u);
+            // Stretch is measured against the distance between the two limbs' joints at the kill.
+            std::vector<float> lengths;
+            for (Joint* j : joints)
+                lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
+            std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
+            float deepest = 0, stretch = 0;
+            std::string deepestWhere, stretchWhere;
+            for (int i = 0; i < static_cast<int>(3.6f / kStep); ++i) {
+                Steps(1);
+                for (Collider* c : colliders)
+                    if (float low = Lowest(*c); low < deepest) {
+                        deepest = low;
+                        deepestWhere = c->GetGameObject().Name() + " at step " + std::to_string(i);
+                    }
+                for (size_t j = 0; j < joints.size(); ++j) {
+                    JointSpan s = Span(*joints[j]);
+                    if (float st = glm::distance(s.a, s.b) / lengths[j]; st > stretch) {
+                        stretch = st;
+                        stretchWhere = joints[j]->GetGameObject().Name() + " at step " + std::to_string(i);
+                    }
                 }
             }
+            EXPECT_GT(deepest, -0.04f) << "a limb passed into the ground: " << deepestWhere;
+            EXPECT_LT(stretch, 0.1f) << "a joint opened: " << stretchWhere;
+            for (Rigidbody* body : puppet->Rigidbodies()) {
+                SCOPED_TRACE(body->GetGameObject().Name());
+                EXPECT_LT(glm::length(body->Velocity()), 0.15f);
+                EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
+                EXPECT_LT(body->GetTransform().Position().y, 0.6f * LookScale(look)) << "lying, not standing";
+            }
+            Destroy(root);
+            Steps(1);
         }
-        EXPECT_GT(deepest, -0.04f) << "a limb passed into the ground: " << deepestWhere;
-        EXPECT_LT(stretch, 0.1f) << "a joint opened: " << stretchWhere;
-        for (Rigidbody* body : puppet->Rigidbodies()) {
-            SCOPED_TRACE(body->GetGameObject().Name());
-            EXPECT_LT(glm::length(body->Velocity()), 0.15f);
-            EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
-            EXPECT_LT(body->GetTransform().Position().y, 0.6f * LookScale(look)) << "lying, not standing";
-        }
-        Destroy(root);
-        Steps(1);
     }
+}
+
+// Only motion between the limbs is damped on the way to rest: a ragdoll thrown late still flies, and one
+// knocked after it has come to rest moves off again.
+TEST_F(CharacterTest, ARagdollThrownOrKnockedLateStillMoves) {
+    GameObject& root = Spawn("humanoid_plain", {0, 1, 0});
+    Steps(2);
+    auto* puppet = root.GetComponent<RagdollPuppet>();
+    puppet->Kill();
+    Rigidbody* hips = puppet->Rigidbodies().front();
+    Steps(static_cast<int>(2.0f / kStep));
+    const float before = hips->GetTransform().Position().y;
+    for (Rigidbody* body : puppet->Rigidbodies()) body->SetVelocity({0, 8, 0});
+    Steps(static_cast<int>(0.3f / kStep));
+    EXPECT_GT(hips->GetTransform().Position().y - before, 1.5f) << "thrown up at 8 m/s for 0.3 s";
+
+    Steps(static_cast<int>(4.0f / kStep));
+    ASSERT_LT(glm::length(hips->Velocity()), 0.15f) << "at rest again";
+    const Vec3 rest = hips->GetTransform().Position();
+    for (Rigidbody* body : puppet->Rigidbodies()) body->AddForce({3, 0, 0}, ForceMode::VelocityChange);
+    Steps(static_cast<int>(0.2f / kStep));
+    EXPECT_GT(glm::distance(hips->GetTransform().Position(), rest), 0.25f) << "knocked at 3 m/s";
+    Destroy(root);
+    Steps(1);
 }
 
 // The GPU poses the character from the bone palette of each draw; the pose it draws is the one a cut takes.
