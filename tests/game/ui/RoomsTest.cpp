@@ -27,18 +27,13 @@
 #include "kit/events/Events.h"
 #include "kit/time/TimeScaleManager.h"
 #include "kit/ui/NumberFormat.h"
+#include "tests/kit/EventCounter.h"
 
 using namespace game;
 
 namespace {
 
-struct EventCounter : kit::IEventListener {
-    explicit EventCounter(uint32_t eventId) : id(eventId) { kit::EventManager::AddListener(this, id); }
-    ~EventCounter() override { kit::EventManager::RemoveListener(this, id); }
-    void OnEvent(const kit::BaseEvent&) override { ++count; }
-    uint32_t id;
-    int count = 0;
-};
+using test_support::EventCounter;
 
 // Draws that always land at the same fraction of their range.
 struct FixedSource : engine::RandomSource {

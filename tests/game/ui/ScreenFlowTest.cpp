@@ -15,19 +15,13 @@
 #include "game/ui/HUD.h"
 #include "game/ui/WinLoseScreens.h"
 #include "kit/events/Events.h"
+#include "tests/kit/EventCounter.h"
 
 using namespace game;
 
 namespace {
 
-// Counts one event kind as the bus delivers it.
-struct EventCounter : kit::IEventListener {
-    explicit EventCounter(uint32_t eventId) : id(eventId) { kit::EventManager::AddListener(this, id); }
-    ~EventCounter() override { kit::EventManager::RemoveListener(this, id); }
-    void OnEvent(const kit::BaseEvent&) override { ++count; }
-    uint32_t id;
-    int count = 0;
-};
+using test_support::EventCounter;
 
 // The game manager with the main scene's canvas under it, booted until level 0 is built and the HUD is up.
 class ScreenFlowTest : public test::UiTest {
