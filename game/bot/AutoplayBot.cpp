@@ -150,9 +150,69 @@ std::optional<Vec2> PressablePoint(engine::Button& button) {
 }
 }  // namespace
 
-std::vector<AutoplayBot::Step> AutoplayBot::Swipe(Vec2 target, Vec2 dir, float halfLength, Vec2 screen) {
-    // Clear of the screen's edges, where the HUD keeps its buttons.
+engine::Rect AutoplayBot::SwipeArea(Vec2 screen) {
     Vec2 lo = screen * Vec2(0.06f, 0.12f), hi = screen * Vec2(0.94f, 0.82f);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool AutoplayBot::BladeReaches(const SwordData& sword, Vec2 screen, Vec2 point, float depth) {
+    float zNear = sword.m_posZNear, zFar = sword.m_posZFar;
+    if (!(zFar > zNear) || !(zNear > 0)) return true;
+    // The blade runs from its near point to its far point: at `depth` it is this far along, and its screen
+    // offset from the centre is the two points' offsets weighted by that (a line in perspective).
+    float u = engine::Clamp01((depth - zNear) / (zFar - zNear));
+    float d = zNear + (zFar - zNear) * u;
+    float factor = (sword.m_factorNear * zNear * (1 - u) + sword.m_factorFar * zFar * u) / d;
+    // A body is thick: slack for a cut through its side rather than its middle.
+    constexpr float kSlack = 0.1f;
+    Vec2 half = screen * 0.5f;
+    Vec2 offset = point - half;
+    if (sword.m_maxDistance2DFraction > 0) {
+        Vec2 axes = half * (sword.m_maxDistance2DFraction * factor + kSlack);
+        Vec2 unit = offset / axes;
+        return glm::dot(unit, unit) <= 1.0f;
+    }
+    float radius = sword.m_maxDistance2D * factor + kSlack * std::min(half.x, half.y);
+    return glm::dot(offset, offset) <= radius * radius;
+}
+
+std::optional<AutoplayBot::Aim> AutoplayBot::ChooseAim(
+    const std::vector<BotTarget>& targets, const std::function<engine::Vec3(engine::Vec3)>& toScreen,
+    Vec2 screen, float nearest, float farthest, const SwordData* sword) {
+    const engine::Rect area = SwipeArea(screen);
+    // From the aim point outwards along the body, down and up in turn.
+    static constexpr float kAlongBody[] = {0, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1, 1};
+    auto rank = [](BotTargetKind kind) {
+        if (kind == BotTargetKind::Shooter || kind == BotTargetKind::Projectile) return 2;
+        return IsThreat(kind) ? 1 : 0;
+    };
+    std::optional<Aim> best;
+    for (const BotTarget& t : targets) {
+        std::optional<Aim> aim;
+        for (float f : kAlongBody) {
+            float h = f < 0 ? f * t.below : f * t.above;
+            if (f != 0 && h == 0) continue;
+            engine::Vec3 p = toScreen(t.position + engine::Vec3(0, h, 0));
+            if (p.z < nearest || p.z > farthest) continue;
+            if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
+            bool inside = area.Contains(Vec2(p)) && (!sword || BladeReaches(*sword, screen, Vec2(p), p.z));
+            if (!aim || inside) aim = Aim{Vec2(p), p.z, t.kind, inside};
+            if (inside) break;
+        }
+        if (!aim) continue;
+        bool better = !best || (aim->inReach && !best->inReach);
+        if (best && aim->inReach == best->inReach) {
+            int a = rank(aim->kind), b = rank(best->kind);
+            better = a > b || (a == b && aim->depth < best->depth);
+        }
+        if (better) best = aim;
+    }
+    return best;
+}
+
+std::vector<AutoplayBot::Step> AutoplayBot::Swipe(Vec2 target, Vec2 dir, float halfLength, Vec2 screen) {
+    const engine::Rect area = SwipeArea(screen);
+    Vec2 lo(area.xMin(), area.yMin()), hi(area.xMax(), area.yMax());
     dir = engine::SafeNormalize(dir);
     if (dir == Vec2(0)) dir = Vec2(1, 0);
     Vec2 from = glm::clamp(target - dir * halfLength, lo, hi);
@@ -203,20 +263,9 @@ bool AutoplayBot::SwipeAtTarget() {
     float farthest = (sword ? sword->m_posZFar : 4.0f) + kReachAhead;
     Vec2 screen(engine::Input::ScreenSize());
     BotTargets::Collect(m_targets);
-    const BotTarget* best = nullptr;
-    engine::Vec3 bestPoint(0);
-    for (const BotTarget& t : m_targets) {
-        engine::Vec3 p = camera->WorldToScreenPoint(t.position);
-        if (p.z < nearest || p.z > farthest) continue;
-        if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
-        // Threats first, the nearest of a kind first: props and ropes are cut only when nothing threatens.
-        bool better = !best || (IsThreat(t.kind) && !IsThreat(best->kind)) ||
-                      (IsThreat(t.kind) == IsThreat(best->kind) && p.z < bestPoint.z);
-        if (better) {
-            best = &t;
-            bestPoint = p;
-        }
-    }
+    std::optional<Aim> best = ChooseAim(
+        m_targets, [camera](engine::Vec3 p) { return camera->WorldToScreenPoint(p); }, screen, nearest,
+        farthest, sword);
     if (!best) return false;
     // Across, back, then on the diagonals: a shield held one way does not stop every swing.
     static const Vec2 kDirs[] = {{1, 0}, {-1, 0}, {1, 0.6f}, {-1, -0.6f}, {1, -0.6f}, {-1, 0.6f}};
@@ -226,7 +275,7 @@ bool AutoplayBot::SwipeAtTarget() {
         Vec2 dir = kDirs[static_cast<size_t>(m_swipeCount++) % std::size(kDirs)];
         // A rope hangs straight down: straight across crosses it wherever the blade ends up along it.
         if (best->kind == BotTargetKind::Rope) dir.y = 0;
-        std::vector<Step> swipe = Swipe(Vec2(bestPoint), dir, screen.y * 0.18f, screen);
+        std::vector<Step> swipe = Swipe(best->point, dir, screen.y * 0.18f, screen);
         if (!HUD::PressReachesPlay(swipe.front().position)) continue;
         for (const Step& s : swipe) m_queue.push_back(s);
         return true;

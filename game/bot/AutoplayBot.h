@@ -5,11 +5,15 @@
 //
 // A full-screen advertisement is closed by its close button, as a player closes it.
 // In play it swipes through the nearest target once it comes within the blade's reach, alternating the
-// direction of the swipes; a level waiting for a tap gets one; an end screen gets a tap on its own button
-// once it has settled, where a finger can reach it (a button covered by a banner or off the screen for ten
-// seconds ends the run as failed, since no player could go on either).
+// direction of the swipes; a target is met where a swipe can pass through it (an enemy's legs or head when
+// its chest is off the swipe area), threats before props, shooters before those that must walk up; a level
+// waiting for a tap gets one; an end screen gets a tap on its own button once it has settled, where a finger
+// can reach it (a button covered by a banner or off the screen for ten seconds ends the run as failed, since
+// no player could go on either).
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -17,6 +21,8 @@
 #include "game/bot/BotTargets.h"
 
 namespace game {
+
+struct SwordData;
 
 class AutoplayBot {
   public:
@@ -34,6 +40,28 @@ class AutoplayBot {
     /// kept inside `screen` away from its edges. Pure, for tests.
     static std::vector<Step> Swipe(engine::Vec2 target, engine::Vec2 dir, float halfLength,
                                    engine::Vec2 screen);
+    /// The part of `screen` a swipe keeps to: clear of the edges, where the HUD keeps its buttons.
+    static engine::Rect SwipeArea(engine::Vec2 screen);
+
+    /// The point to swipe through and what it belongs to.
+    struct Aim {
+        engine::Vec2 point{0};  ///< screen pixels
+        float depth = 0;        ///< metres in front of the camera
+        BotTargetKind kind = BotTargetKind::Enemy;
+        bool inReach = false;  ///< else only on the screen: a swipe passes beside it
+    };
+    /// Whether the blade of `sword` can pass through screen `point` at `depth` metres: its near and far
+    /// points are each held inside their own bound around the centre of `screen`, so a point near an edge is
+    /// out of its reach at some depths. Pure, for tests.
+    static bool BladeReaches(const SwordData& sword, engine::Vec2 screen, engine::Vec2 point, float depth);
+    /// The target to swipe at next, of `targets` projected by `toScreen` (world to screen pixels and depth):
+    /// one between `nearest` and `farthest` deep, met where a swipe in the swipe area and the blade of
+    /// `sword` (when given) reach if any can be, then threats, then shooters and projectiles, then the
+    /// nearest. None when nothing is on the screen within those depths. Pure, for tests.
+    static std::optional<Aim> ChooseAim(const std::vector<BotTarget>& targets,
+                                        const std::function<engine::Vec3(engine::Vec3)>& toScreen,
+                                        engine::Vec2 screen, float nearest, float farthest,
+                                        const SwordData* sword);
 
   private:
     void Tap(engine::Vec2 position);
