@@ -50,16 +50,21 @@ class AutoplayBot {
         BotTargetKind kind = BotTargetKind::Enemy;
         bool inReach = false;  ///< else only on the screen: a swipe passes beside it
     };
-    /// Whether the blade of `sword` can pass through screen `point` at `depth` metres: its near and far
-    /// points are each held inside their own bound around the centre of `screen`, so a point near an edge is
-    /// out of its reach at some depths. Pure, for tests.
-    static bool BladeReaches(const SwordData& sword, engine::Vec2 screen, engine::Vec2 point, float depth);
-    /// The target to swipe at next, of `targets` projected by `toScreen` (world to screen pixels and depth):
-    /// one between `nearest` and `farthest` deep, met where a swipe in the swipe area and the blade of
-    /// `sword` (when given) reach if any can be, then threats, then shooters and projectiles, then the
-    /// nearest. None when nothing is on the screen within those depths. Pure, for tests.
-    static std::optional<Aim> ChooseAim(const std::vector<BotTarget>& targets,
-                                        const std::function<engine::Vec3(engine::Vec3)>& toScreen,
+    /// Screen pixels and depth (metres in front of the camera) to world and back, as the main camera maps.
+    struct Projection {
+        std::function<engine::Vec3(engine::Vec3)> toScreen, toWorld;
+    };
+    /// Whether the blade of `sword` can pass through `world`: it runs from its near point, as long as the
+    /// two points are apart in depth, towards its far point, and each point is held inside its own bound
+    /// around the centre of `screen`; so near an edge, or deep, a point may be out of its reach. Pure, for
+    /// tests.
+    static bool BladeReaches(const SwordData& sword, engine::Vec2 screen, const Projection& view,
+                             engine::Vec3 world);
+    /// The target to swipe at next, of `targets` as `view` shows them: one between `nearest` and
+    /// `farthest` deep, met where a swipe in the swipe area and the blade of `sword` (when given) reach if
+    /// any can be, then threats, then shooters and projectiles, then the nearest. None when nothing is on
+    /// the screen within those depths. Pure, for tests.
+    static std::optional<Aim> ChooseAim(const std::vector<BotTarget>& targets, const Projection& view,
                                         engine::Vec2 screen, float nearest, float farthest,
                                         const SwordData* sword);
 
