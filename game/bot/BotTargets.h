@@ -13,7 +13,7 @@ namespace game {
 /// player, so it is cut before one that must walk up to hit.
 enum class BotTargetKind { Enemy, Prop, Projectile, Rope, Shooter };
 
-/// Enemies and what they throw; props and ropes are cut only when nothing threatens.
+/// Enemies and what they throw; props and ropes are cut only when no threat is within reach.
 inline bool IsThreat(BotTargetKind kind) {
     return kind == BotTargetKind::Enemy || kind == BotTargetKind::Shooter ||
            kind == BotTargetKind::Projectile;
