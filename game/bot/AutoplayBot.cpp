@@ -150,9 +150,93 @@ std::optional<Vec2> PressablePoint(engine::Button& button) {
 }
 }  // namespace
 
-std::vector<AutoplayBot::Step> AutoplayBot::Swipe(Vec2 target, Vec2 dir, float halfLength, Vec2 screen) {
-    // Clear of the screen's edges, where the HUD keeps its buttons.
+engine::Rect AutoplayBot::SwipeArea(Vec2 screen) {
     Vec2 lo = screen * Vec2(0.06f, 0.12f), hi = screen * Vec2(0.94f, 0.82f);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool AutoplayBot::BladeReaches(const SwordData& sword, Vec2 screen, const Projection& view,
+                               engine::Vec3 world) {
+    const float zNear = sword.m_posZNear, zFar = sword.m_posZFar;
+    if (!(zFar > zNear) || !(zNear > 0)) return true;
+    // A body is thick: a cut through its side counts.
+    constexpr float kSlack = 0.4f;
+    const Vec2 half = screen * 0.5f;
+    auto inBound = [&](Vec2 pixel, float factor, float grow) {
+        Vec2 offset = pixel - half;
+        if (sword.m_maxDistance2DFraction > 0) {
+            Vec2 unit = offset / (half * (sword.m_maxDistance2DFraction * factor * grow));
+            return glm::dot(unit, unit) <= 1.0f;
+        }
+        float radius = sword.m_maxDistance2D * factor * grow;
+        return glm::dot(offset, offset) <= radius * radius;
+    };
+    const float depth = view.toScreen(world).z;
+    const float length = zFar - zNear + kSlack;
+    // Near points over the near bound; the blade from one through `world` must reach it and, carried on to
+    // the far depth, land inside the far bound.
+    constexpr int kGrid = 7;
+    const Vec2 reach = sword.m_maxDistance2DFraction > 0
+                           ? half * (sword.m_maxDistance2DFraction * sword.m_factorNear)
+                           : Vec2(sword.m_maxDistance2D * sword.m_factorNear);
+    for (int i = 0; i < kGrid; ++i)
+        for (int j = 0; j < kGrid; ++j) {
+            Vec2 n = half + reach * Vec2(static_cast<float>(2 * i) / (kGrid - 1) - 1,
+                                         static_cast<float>(2 * j) / (kGrid - 1) - 1);
+            if (!inBound(n, sword.m_factorNear, 1.0001f)) continue;
+            engine::Vec3 from = view.toWorld(engine::Vec3(n, zNear));
+            engine::Vec3 along = world - from;
+            if (glm::dot(along, along) > length * length) continue;
+            // Nearer than the near point: only the hilt's end is there.
+            if (depth <= zNear + 1e-3f) {
+                if (glm::dot(along, along) <= kSlack * kSlack) return true;
+                continue;
+            }
+            // Depth grows linearly along a line: the far point is this far on past `world`.
+            engine::Vec3 far = from + along * ((zFar - zNear) / (depth - zNear));
+            if (inBound(Vec2(view.toScreen(far)), sword.m_factorFar, 1.1f)) return true;
+        }
+    return false;
+}
+
+std::optional<AutoplayBot::Aim> AutoplayBot::ChooseAim(const std::vector<BotTarget>& targets,
+                                                       const Projection& view, Vec2 screen, float nearest,
+                                                       float farthest, const SwordData* sword) {
+    const engine::Rect area = SwipeArea(screen);
+    // From the aim point outwards along the body, down and up in turn.
+    static constexpr float kAlongBody[] = {0, -0.25f, 0.25f, -0.5f, 0.5f, -0.75f, 0.75f, -1, 1};
+    auto rank = [](BotTargetKind kind) {
+        if (kind == BotTargetKind::Shooter || kind == BotTargetKind::Projectile) return 2;
+        return IsThreat(kind) ? 1 : 0;
+    };
+    std::optional<Aim> best;
+    for (const BotTarget& t : targets) {
+        std::optional<Aim> aim;
+        for (float f : kAlongBody) {
+            float h = f < 0 ? f * t.below : f * t.above;
+            if (f != 0 && h == 0) continue;
+            engine::Vec3 world = t.position + engine::Vec3(0, h, 0);
+            engine::Vec3 p = view.toScreen(world);
+            if (p.z < nearest || p.z > farthest) continue;
+            if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
+            bool inside = area.Contains(Vec2(p)) && (!sword || BladeReaches(*sword, screen, view, world));
+            if (!aim || inside) aim = Aim{Vec2(p), p.z, t.kind, inside};
+            if (inside) break;
+        }
+        if (!aim) continue;
+        bool better = !best || (aim->inReach && !best->inReach);
+        if (best && aim->inReach == best->inReach) {
+            int a = rank(aim->kind), b = rank(best->kind);
+            better = a > b || (a == b && aim->depth < best->depth);
+        }
+        if (better) best = aim;
+    }
+    return best;
+}
+
+std::vector<AutoplayBot::Step> AutoplayBot::Swipe(Vec2 target, Vec2 dir, float halfLength, Vec2 screen) {
+    const engine::Rect area = SwipeArea(screen);
+    Vec2 lo(area.xMin(), area.yMin()), hi(area.xMax(), area.yMax());
     dir = engine::SafeNormalize(dir);
     if (dir == Vec2(0)) dir = Vec2(1, 0);
     Vec2 from = glm::clamp(target - dir * halfLength, lo, hi);
@@ -203,20 +287,9 @@ bool AutoplayBot::SwipeAtTarget() {
     float farthest = (sword ? sword->m_posZFar : 4.0f) + kReachAhead;
     Vec2 screen(engine::Input::ScreenSize());
     BotTargets::Collect(m_targets);
-    const BotTarget* best = nullptr;
-    engine::Vec3 bestPoint(0);
-    for (const BotTarget& t : m_targets) {
-        engine::Vec3 p = camera->WorldToScreenPoint(t.position);
-        if (p.z < nearest || p.z > farthest) continue;
-        if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) continue;
-        // Threats first, the nearest of a kind first: props and ropes are cut only when nothing threatens.
-        bool better = !best || (IsThreat(t.kind) && !IsThreat(best->kind)) ||
-                      (IsThreat(t.kind) == IsThreat(best->kind) && p.z < bestPoint.z);
-        if (better) {
-            best = &t;
-            bestPoint = p;
-        }
-    }
+    Projection view{[camera](engine::Vec3 p) { return camera->WorldToScreenPoint(p); },
+                    [camera](engine::Vec3 p) { return camera->ScreenToWorldPoint(p); }};
+    std::optional<Aim> best = ChooseAim(m_targets, view, screen, nearest, farthest, sword);
     if (!best) return false;
     // Across, back, then on the diagonals: a shield held one way does not stop every swing.
     static const Vec2 kDirs[] = {{1, 0}, {-1, 0}, {1, 0.6f}, {-1, -0.6f}, {1, -0.6f}, {-1, 0.6f}};
@@ -226,7 +299,7 @@ bool AutoplayBot::SwipeAtTarget() {
         Vec2 dir = kDirs[static_cast<size_t>(m_swipeCount++) % std::size(kDirs)];
         // A rope hangs straight down: straight across crosses it wherever the blade ends up along it.
         if (best->kind == BotTargetKind::Rope) dir.y = 0;
-        std::vector<Step> swipe = Swipe(Vec2(bestPoint), dir, screen.y * 0.18f, screen);
+        std::vector<Step> swipe = Swipe(best->point, dir, screen.y * 0.18f, screen);
         if (!HUD::PressReachesPlay(swipe.front().position)) continue;
         for (const Step& s : swipe) m_queue.push_back(s);
         return true;

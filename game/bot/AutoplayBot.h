@@ -5,11 +5,15 @@
 //
 // A full-screen advertisement is closed by its close button, as a player closes it.
 // In play it swipes through the nearest target once it comes within the blade's reach, alternating the
-// direction of the swipes; a level waiting for a tap gets one; an end screen gets a tap on its own button
-// once it has settled, where a finger can reach it (a button covered by a banner or off the screen for ten
-// seconds ends the run as failed, since no player could go on either).
+// direction of the swipes; a target is met where a swipe can pass through it (an enemy's legs or head when
+// its chest is off the swipe area), threats before props, shooters before those that must walk up; a level
+// waiting for a tap gets one; an end screen gets a tap on its own button once it has settled, where a finger
+// can reach it (a button covered by a banner or off the screen for ten seconds ends the run as failed, since
+// no player could go on either).
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Runtime.h"
@@ -17,6 +21,8 @@
 #include "game/bot/BotTargets.h"
 
 namespace game {
+
+struct SwordData;
 
 class AutoplayBot {
   public:
@@ -34,6 +40,33 @@ class AutoplayBot {
     /// kept inside `screen` away from its edges. Pure, for tests.
     static std::vector<Step> Swipe(engine::Vec2 target, engine::Vec2 dir, float halfLength,
                                    engine::Vec2 screen);
+    /// The part of `screen` a swipe keeps to: clear of the edges, where the HUD keeps its buttons.
+    static engine::Rect SwipeArea(engine::Vec2 screen);
+
+    /// The point to swipe through and what it belongs to.
+    struct Aim {
+        engine::Vec2 point{0};  ///< screen pixels
+        float depth = 0;        ///< metres in front of the camera
+        BotTargetKind kind = BotTargetKind::Enemy;
+        bool inReach = false;  ///< else only on the screen: a swipe passes beside it
+    };
+    /// Screen pixels and depth (metres in front of the camera) to world and back, as the main camera maps.
+    struct Projection {
+        std::function<engine::Vec3(engine::Vec3)> toScreen, toWorld;
+    };
+    /// Whether the blade of `sword` can pass through `world`: it runs from its near point, as long as the
+    /// two points are apart in depth, towards its far point, and each point is held inside its own bound
+    /// around the centre of `screen`; so near an edge, or deep, a point may be out of its reach. Pure, for
+    /// tests.
+    static bool BladeReaches(const SwordData& sword, engine::Vec2 screen, const Projection& view,
+                             engine::Vec3 world);
+    /// The target to swipe at next, of `targets` as `view` shows them: one between `nearest` and
+    /// `farthest` deep, met where a swipe in the swipe area and the blade of `sword` (when given) reach if
+    /// any can be, then threats, then shooters and projectiles, then the nearest. None when nothing is on
+    /// the screen within those depths. Pure, for tests.
+    static std::optional<Aim> ChooseAim(const std::vector<BotTarget>& targets, const Projection& view,
+                                        engine::Vec2 screen, float nearest, float farthest,
+                                        const SwordData* sword);
 
   private:
     void Tap(engine::Vec2 position);

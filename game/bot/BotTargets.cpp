@@ -1,8 +1,11 @@
 #include "game/bot/BotTargets.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "game/enemy/Enemy.h"
 #include "game/level/LevelManager.h"
+#include "game/projectiles/EnemyShoot.h"
 #include "game/projectiles/Projectile.h"
 #include "game/slicing/CuttableRope.h"
 #include "game/slicing/Slicable.h"
@@ -27,9 +30,14 @@ void CollectLevelObjects(std::vector<BotTarget>& out) {
     engine::GameObject& root = level->GetGameObject();
     s_enemies.clear();
     root.GetComponentsInChildren(s_enemies);
-    for (const Enemy* e : s_enemies)
-        if (e->State != EnemyState::Removed && !e->IsBeingRemoved())
-            out.push_back({e->GetProjectileTargetPos(), BotTargetKind::Enemy});
+    for (const Enemy* e : s_enemies) {
+        if (e->State == EnemyState::Removed || e->IsBeingRemoved()) continue;
+        engine::Vec3 aim = e->GetProjectileTargetPos();
+        // Aimed at the chest: the body runs down to the feet and up to the head, about half as far again.
+        float below = std::max(0.0f, aim.y - e->GetTransform().Position().y);
+        bool shoots = e->GetComponent<EnemyShoot>() != nullptr;
+        out.push_back({aim, shoots ? BotTargetKind::Shooter : BotTargetKind::Enemy, below, below * 0.4f});
+    }
     // What flies at the player: cut, reflected or sent back by the same swipe a player makes.
     s_projectiles.clear();
     root.GetComponentsInChildren(s_projectiles);

@@ -96,14 +96,21 @@ void Enemy::OnCreate() {
     if (!m_puppet) m_puppet.Reset(go.GetComponentInChildren<kit::RagdollPuppet>(true));
     // Nothing touches a living enemy's limbs: only its own collider and trigger meet blades and arrows.
     if (kit::RagdollPuppet* puppet = m_puppet.Get()) puppet->KeepLimbsOutUntilKill();
-    if (!m_projectileTargetTrans)
-        if (Transform* chest = FindSocket(GetTransform(), "Chest"))
-            m_projectileTargetTrans.Reset(&chest->GetGameObject());
+    AimAtChestUnlessSet();
     if (auto* s = m_slicable.Get()) m_slicedConnection = s->OnSlicedEvent.Connect([this] { OnSliced(); });
 }
 
 void Enemy::OnStart() {
     SetSelected(false);
+    // A character template builds its bones when it is created, after this enemy above it: its chest is
+    // there only now.
+    AimAtChestUnlessSet();
+}
+
+void Enemy::AimAtChestUnlessSet() {
+    if (m_projectileTargetTrans) return;
+    if (Transform* chest = FindSocket(GetTransform(), "Chest"))
+        m_projectileTargetTrans.Reset(&chest->GetGameObject());
 }
 
 void Enemy::OnDestroy() {

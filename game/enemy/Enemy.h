@@ -110,6 +110,8 @@ class Enemy : public engine::Component {
 
   private:
     void DeathStep();
+    /// Points m_projectileTargetTrans at a descendant named "Chest" when nothing set it.
+    void AimAtChestUnlessSet();
     void SpawnDrops(const GameManagerData& data);
     void LeaveCameraTarget();
     void FirstRemovalStep();

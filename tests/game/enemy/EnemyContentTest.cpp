@@ -74,6 +74,15 @@ TEST_F(EnemyContentTest, EveryEnemyTemplateHasItsPartsAndAModelThatAnswersTheEne
         for (EnemyHeldItem* item : items)
             weapon = weapon || item->GetGameObject().Layer() == Layers::NameToLayer("EnemySword");
         EXPECT_TRUE(weapon) << "its weapon is on the enemy sword layer";
+        // Projectiles and the bot aim at the chest, whose bone the model builds after the enemy is made.
+        Ref<Enemy> started(enemy);
+        Steps(1);
+        ASSERT_TRUE(started);
+        Transform* chest = FindSocket(*model, "Chest");
+        ASSERT_NE(chest, nullptr);
+        Vec3 aim = started->GetProjectileTargetPos();
+        EXPECT_LT(glm::length(aim - chest->Position()), 1e-4f);
+        EXPECT_GT(aim.y - go.GetTransform().Position().y, 0.8f) << "at the chest, not the feet";
         Destroy(go);
         Steps(1);
     }
