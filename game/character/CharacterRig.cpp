@@ -500,8 +500,8 @@ void CharacterRig::BuildItem() {
         grip.m_connectedAnchor =
             forearm->GetTransform().InverseTransformPoint(hand->GetTransform().Position());
         grip.m_axis = kUp;
-        grip.m_swingLimit = 5;
-        grip.m_twistLimit = 5;
+        grip.m_swingLimit = 50;
+        grip.m_twistLimit = 20;
         grip.m_useRestRotation = true;
         grip.m_restRotation = glm::inverse(t.Rotation()) * forearm->GetTransform().Rotation();
         grip.m_anchorStiffness = 1.0f;

@@ -127,7 +127,7 @@ void RagdollPuppet::CacheBodies() {
         auto found = std::find(bodies.begin(), bodies.end(), parent);
         if (parent && found != bodies.end()) m_parents[i] = static_cast<int>(found - bodies.begin());
     }
-    m_previous.valid = m_last.valid = false;
+    m_previous = m_last = Sample{};
     // Also what was hung on the limbs after they were built (a held item with its own body).
     if (m_limbsOut && !m_dead) SetLimbsSimulated(false);
 }
@@ -163,7 +163,8 @@ void RagdollPuppet::Record(Sample& out) const {
         out.rotations[i] = t.Rotation();
     }
     out.time = Time::TimeSinceStart();
-    out.valid = true;
+    out.frame = Time::FrameCount();
+    out.animated = m_posedFrame >= 0 && m_posedFrame == out.frame - 1;
 }
 
 void RagdollPuppet::Stiffen(float keep) {
@@ -225,23 +226,44 @@ void RagdollPuppet::OnUpdate() {
     Record(m_last);
 }
 
+void RagdollPuppet::OnLateUpdate() {
+    if (m_dead) return;
+    // Whether before or after this puppet's, the animator's late update of this frame poses the bones that
+    // the next frame's sample reads.
+    Animator* animator = m_animator.Get();
+    if (!animator) animator = GetGameObject().GetComponentInChildren<Animator>();
+    if (animator && animator->HasStarted() && animator->IsActiveAndEnabled()) m_posedFrame = Time::FrameCount();
+}
+
+bool RagdollPuppet::Consecutive() const {
+    return m_previous.animated && m_last.animated && m_last.frame == m_previous.frame + 1 &&
+           m_last.time > m_previous.time;
+}
+
+namespace {
+
+Vec3 AtMost(Vec3 v, float limit) {
+    float length = glm::length(v);
+    return length > limit ? v * (limit / length) : v;
+}
+
+}  // namespace
+
 Vec3 RagdollPuppet::TrackedVelocity(size_t index) const {
-    if (!m_previous.valid || !m_last.valid || index >= m_last.positions.size()) return Vec3(0);
+    if (!Consecutive() || index >= m_previous.positions.size()) return Vec3(0);
     float dt = m_last.time - m_previous.time;
-    if (!(dt > 0)) return Vec3(0);
-    return (m_last.positions[index] - m_previous.positions[index]) / dt;
+    return AtMost((m_last.positions[index] - m_previous.positions[index]) / dt, kMaxTrackedSpeed);
 }
 
 Vec3 RagdollPuppet::TrackedAngularVelocity(size_t index) const {
-    if (!m_previous.valid || !m_last.valid || index >= m_last.rotations.size()) return Vec3(0);
+    if (!Consecutive() || index >= m_previous.rotations.size()) return Vec3(0);
     float dt = m_last.time - m_previous.time;
-    if (!(dt > 0)) return Vec3(0);
     Quat delta = m_last.rotations[index] * glm::inverse(m_previous.rotations[index]);
     if (delta.w < 0) delta = -delta;  // the short way round
     float sinHalf = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
     if (sinHalf < 1e-7f) return Vec3(0);
     float angle = 2.0f * std::atan2(sinHalf, delta.w);
-    return Vec3(delta.x, delta.y, delta.z) / sinHalf * (angle / dt);
+    return Vec3(delta.x, delta.y, delta.z) / sinHalf * std::min(angle / dt, kMaxTrackedSpin);
 }
 
 void RagdollPuppet::Kill() {

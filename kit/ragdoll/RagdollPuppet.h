@@ -55,7 +55,7 @@ class RagdollPuppet : public engine::Component {
     float m_settleDelay = 1.0f;
     float m_settleSpeed = 0.5f;
     float m_settleSpin = 2.0f;
-    float m_settleTime = 0.3f;
+    float m_settleTime = 0.2f;
     /// From m_stiffenDelay seconds after death each limb's turn against the limb it hangs from is damped, at
     /// a rate growing by m_stiffenRate (1/s per second) up to kStiffenMax: a limb caught between its joint
     /// limit and the ground otherwise keeps flailing and holds the whole body from the settle above. Only
@@ -90,13 +90,20 @@ class RagdollPuppet : public engine::Component {
     /// measured from), with its collider and joint. Returns the body.
     engine::Rigidbody& AddLimb(const RagdollLimbDesc& desc);
 
-    /// Velocity the bones of body `index` (of Rigidbodies()) moved with over the last frame, m/s at the
-    /// body's object origin, and its angular velocity, rad/s. Zero until two frames were seen.
+    /// Velocity the bones of body `index` (of Rigidbodies()) moved with between the last two animated
+    /// frames, m/s at the body's object origin, and its angular velocity, rad/s, held to what a limb can do.
+    /// Zero without two consecutive frames posed by the animator: the first frame shows the bind pose.
     engine::Vec3 TrackedVelocity(size_t index) const;
     engine::Vec3 TrackedAngularVelocity(size_t index) const;
 
+    /// Fastest a tracked limb moves (m/s) and turns (rad/s): a sword swing stays well below, a jump of the
+    /// whole character (placed or teleported while alive) does not hand the limbs its speed.
+    static constexpr float kMaxTrackedSpeed = 12.0f;
+    static constexpr float kMaxTrackedSpin = 30.0f;
+
   protected:
     void OnUpdate() override;
+    void OnLateUpdate() override;
     void OnPhysicsStep() override;
 
   private:
@@ -104,8 +111,11 @@ class RagdollPuppet : public engine::Component {
         std::vector<engine::Vec3> positions;
         std::vector<engine::Quat> rotations;
         float time = 0;
-        bool valid = false;
+        int64_t frame = -1;
+        /// The pose was written by the animator in the frame before.
+        bool animated = false;
     };
+    bool Consecutive() const;
     void CacheBodies();
     /// Switches the limb bodies and the colliders and joints on their objects on or off.
     void SetLimbsSimulated(bool on);
@@ -114,7 +124,7 @@ class RagdollPuppet : public engine::Component {
     void Stiffen(float keep);
 
     /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
-    static constexpr float kSettleBrake = 8.0f;
+    static constexpr float kSettleBrake = 12.0f;
     static constexpr float kStiffenMax = 40.0f;
 
     bool m_dead = false;
@@ -126,6 +136,8 @@ class RagdollPuppet : public engine::Component {
     std::vector<int> m_parents;
     std::vector<engine::Vec3> m_pivots;
     bool m_cached = false;
+    /// Frame in which the animator last posed the bones (in its late update).
+    int64_t m_posedFrame = -1;
     Sample m_previous, m_last;
 };
 

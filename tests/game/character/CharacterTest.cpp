@@ -337,6 +337,55 @@ TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGrou
     }
 }
 
+// Measurement only (temporary).
+TEST_F(CharacterTest, MeasureDrops) {
+    for (const char* look : {"humanoid_plain", "humanoid_armoured", "humanoid_archer", "humanoid_boss",
+                             "humanoid_guard", "humanoid_hunter"}) {
+        for (int framesAlive : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+            GameObject& root = Spawn(look, {0, 2, 0});
+            Steps(framesAlive);
+            auto* puppet = root.GetComponent<RagdollPuppet>();
+            puppet->Kill();
+            std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
+            std::vector<float> lengths;
+            for (Joint* j : joints) {
+                JointSpan s0 = Span(*j);
+                (void)s0;
+                lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
+            }
+            std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
+            float deepest = 0, stretch = 0;
+            std::string deepestWhere, stretchWhere;
+            int lastMoving = -1;
+            for (int i = 0; i < static_cast<int>(4.0f / kStep); ++i) {
+                Steps(1);
+                for (Collider* c : colliders)
+                    if (float low = Lowest(*c); low < deepest) {
+                        deepest = low;
+                        deepestWhere = c->GetGameObject().Name() + "@" + std::to_string(i);
+                    }
+                for (size_t j = 0; j < joints.size(); ++j) {
+                    JointSpan s = Span(*joints[j]);
+                    if (float st = glm::distance(s.a, s.b) / lengths[j]; st > stretch) {
+                        stretch = st;
+                        stretchWhere = joints[j]->GetGameObject().Name() + "@" + std::to_string(i);
+                    }
+                }
+                for (Rigidbody* body : puppet->Rigidbodies())
+                    if (glm::length(body->Velocity()) >= 0.15f || glm::length(body->AngularVelocity()) >= 0.6f)
+                        lastMoving = i;
+            }
+            float high = -1;
+            for (Rigidbody* body : puppet->Rigidbodies()) high = std::max(high, body->GetTransform().Position().y);
+            printf("%-18s k=%2d sink %5.1fcm %-14s stretch %5.1f%% %-16s rest %.2fs high %.2f\n", look,
+                   framesAlive, -deepest * 100, deepestWhere.c_str(), stretch * 100, stretchWhere.c_str(),
+                   (lastMoving + 1) * kStep, high);
+            Destroy(root);
+            Steps(1);
+        }
+    }
+}
+
 // Only motion between the limbs is damped on the way to rest: a ragdoll thrown late still flies, and one
 // knocked after it has come to rest moves off again.
 TEST_F(CharacterTest, ARagdollThrownOrKnockedLateStillMoves) {
