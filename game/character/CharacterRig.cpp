@@ -485,8 +485,8 @@ void CharacterRig::BuildItem() {
         r.m_materials = {material(Dark), material(Skin)};
         r.SetMesh(Finish(std::move(mesh), "bow"));
     }
-    // The item stays in the dead hand, held by a stiff joint to the forearm: loose, a shield tumbles on its
-    // rim and digs into the ground.
+    // The item stays in the dead hand, held by a joint to the forearm: loose, a shield tumbles on its rim and
+    // digs into the ground; held stiffly, one landing on its rim props the body up.
     auto* itemBody = item->GetComponent<Rigidbody>();
     itemBody->m_drag = 0.1f;
     itemBody->m_angularDrag = 1.2f;

@@ -48,20 +48,29 @@ class RagdollPuppet : public engine::Component {
     /// On death the puppet's object leaves its parent for the parent's parent, so the ragdoll outlives an
     /// owner that is destroyed right after killing it.
     bool m_detachOnKill = true;
-    /// From m_settleDelay seconds after death, while every limb moves slower than m_settleSpeed (m/s) and
-    /// turns slower than m_settleSpin (rad/s), the limbs are braked; after m_settleTime of that they sleep.
-    /// A limp body otherwise creeps and rocks on its rounded limbs for seconds. The delay keeps a body
-    /// killed standing from being held up before it has collapsed.
+    /// From m_settleDelay seconds after death, while the limbs move slower than m_settleSpeed (m/s) and turn
+    /// slower than m_settleSpin (rad/s), both mass-weighted over the body, and the hips no longer stand
+    /// upright, the limbs are braked; after m_settleTime of that they sleep. A limp body otherwise creeps and
+    /// rocks on its rounded limbs for seconds. The delay and the hips keep a body killed standing from
+    /// being held up before it has collapsed.
     float m_settleDelay = 1.0f;
     float m_settleSpeed = 0.5f;
     float m_settleSpin = 2.0f;
-    float m_settleTime = 0.2f;
+    float m_settleTime = 0.3f;
     /// From m_stiffenDelay seconds after death each limb's turn against the limb it hangs from is damped, at
     /// a rate growing by m_stiffenRate (1/s per second) up to kStiffenMax: a limb caught between its joint
     /// limit and the ground otherwise keeps flailing and holds the whole body from the settle above. Only
     /// motion between limbs is damped, so a body thrown or knocked still flies and tumbles.
     float m_stiffenDelay = 2.0f;
     float m_stiffenRate = 30.0f;
+    /// After each physics step of the awake dead body, joints whose anchors are further apart than
+    /// m_jointSlack of the distance between their two limbs (and at least m_jointTolerance, m) are closed
+    /// to that by moving the limbs, the lighter further, and limbs sunk into the ground are lifted out: a
+    /// hard landing opens joints and presses limbs in within a step, faster than the solver undoes it. No
+    /// limb is moved into the ground. Positions only: the velocities stay as the step left them. Closing
+    /// the joints fully would hold a sitting body up against its slumping.
+    float m_jointTolerance = 0.002f;
+    float m_jointSlack = 0.025f;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {
         t.Field("m_animator", &RagdollPuppet::m_animator)
@@ -73,7 +82,9 @@ class RagdollPuppet : public engine::Component {
             .Field("m_settleSpin", &RagdollPuppet::m_settleSpin)
             .Field("m_settleTime", &RagdollPuppet::m_settleTime)
             .Field("m_stiffenDelay", &RagdollPuppet::m_stiffenDelay)
-            .Field("m_stiffenRate", &RagdollPuppet::m_stiffenRate);
+            .Field("m_stiffenRate", &RagdollPuppet::m_stiffenRate)
+            .Field("m_jointTolerance", &RagdollPuppet::m_jointTolerance)
+            .Field("m_jointSlack", &RagdollPuppet::m_jointSlack);
     }
 
     /// Switches from animation to the bodies. A second call does nothing.
@@ -122,10 +133,27 @@ class RagdollPuppet : public engine::Component {
     void Record(Sample& out) const;
     /// Damps each limb's velocities relative to its parent limb by `keep`, about their joint.
     void Stiffen(float keep);
+    engine::Routine ProjectJoints();
+    void Project();
+    /// The lowest vertical shift projection may give body `index`: minus the free drop to what lies below
+    /// it (anything but this ragdoll, at most kFarAbove), or the lift that takes it out of the ground.
+    float LowestShift(size_t index) const;
+    float Slack(size_t index) const;
+    bool IsCalm() const;
 
     /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
-    static constexpr float kSettleBrake = 12.0f;
+    static constexpr float kSettleBrake = 8.0f;
     static constexpr float kStiffenMax = 40.0f;
+    static constexpr float kFarAbove = 0.2f;
+    /// Rays start this far above a limb's lowest point, so a limb that has sunk in still finds the ground.
+    static constexpr float kRayAbove = 0.15f;
+    /// How deep a resting contact sits; projection lifts a limb only out of what is deeper.
+    static constexpr float kRestingDepth = 0.01f;
+    /// Passes over the joints per projection: the hips hold three chains, and a limb held by the ground
+    /// passes its share on only over later passes.
+    static constexpr int kProjectionPasses = 32;
+    /// Cosine of the tilt from upright below which the hips count as fallen over.
+    static constexpr float kUprightCos = 0.7f;
 
     bool m_dead = false;
     bool m_limbsOut = false;
@@ -135,6 +163,12 @@ class RagdollPuppet : public engine::Component {
     /// Per body: the index of the body its joint hangs it from (-1 for none) and the joint point, bone space.
     std::vector<int> m_parents;
     std::vector<engine::Vec3> m_pivots;
+    /// Per body: the joint point in the parent limb's space and the distance between the two limbs.
+    std::vector<engine::Vec3> m_connectedPivots;
+    std::vector<float> m_spans;
+    /// Projection scratch, per body.
+    std::vector<engine::Vec3> m_shifts, m_targets;
+    std::vector<float> m_weights, m_lowest;
     bool m_cached = false;
     /// Frame in which the animator last posed the bones (in its late update).
     int64_t m_posedFrame = -1;
