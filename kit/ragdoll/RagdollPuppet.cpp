@@ -225,28 +225,30 @@ bool LowestPoint(const Collider& collider, Vec3& out) {
 
 }  // namespace
 
+float RagdollPuppet::HeightAboveGround(Vec3 point) const {
+    int layer = Layers::NameToLayer(m_deadLayer);
+    LayerMask mask(layer >= 0 ? LayerMatrix::Global().Row(layer) : 0xffffffffu);
+    for (const RaycastHit& hit : Physics::RaycastAll(Ray{point + Vec3(0, kRayAbove, 0), Vec3(0, -1, 0)},
+                                                     kRayAbove + kFarAbove, mask, QueryTriggers::Ignore)) {
+        const Rigidbody* other = hit.rigidbody.Get();
+        if (other && std::any_of(m_bodies.begin(), m_bodies.end(),
+                                 [other](const Ref<Rigidbody>& b) { return b.Get() == other; }))
+            continue;
+        return hit.distance - kRayAbove;
+    }
+    return kFarAbove;
+}
+
 float RagdollPuppet::LowestShift(size_t index) const {
     const Rigidbody* body = m_bodies[index].Get();
     if (!body) return 0;
-    int layer = Layers::NameToLayer(m_deadLayer);
-    LayerMask mask(layer >= 0 ? LayerMatrix::Global().Row(layer) : 0xffffffffu);
     float lowest = -kFarAbove;
     for (const Collider* collider : body->GetGameObject().GetComponents<Collider>()) {
         Vec3 low;
         if (!collider->Enabled() || collider->m_isTrigger || !LowestPoint(*collider, low)) continue;
-        for (const RaycastHit& hit :
-             Physics::RaycastAll(Ray{low + Vec3(0, kRayAbove, 0), Vec3(0, -1, 0)}, kRayAbove + kFarAbove,
-                                 mask, QueryTriggers::Ignore)) {
-            const Rigidbody* other = hit.rigidbody.Get();
-            if (other && std::any_of(m_bodies.begin(), m_bodies.end(),
-                                     [other](const Ref<Rigidbody>& b) { return b.Get() == other; }))
-                continue;
-            // Above the ground: free to drop that far. In it: lifted out, all but a resting contact's depth.
-            float above = hit.distance - kRayAbove;
-            float bound = above >= 0 ? -above : std::max(-above - kRestingDepth, 0.0f);
-            lowest = std::max(lowest, bound);
-            break;
-        }
+        // Above the ground: free to drop that far. In it: lifted out, all but a resting contact's depth.
+        float above = HeightAboveGround(low);
+        lowest = std::max(lowest, above >= 0 ? -above : std::max(-above - kRestingDepth, 0.0f));
     }
     return lowest;
 }
@@ -260,17 +262,32 @@ void RagdollPuppet::Project() {
     m_shifts.assign(n, Vec3(0));
     m_weights.assign(n, 0.0f);
     m_lowest.assign(n, -kFarAbove);
-    bool due = false;
+    bool open = false, moving = false;
+    Vec3 bottom(0, 1e9f, 0);
     for (size_t i = 0; i < n; ++i) {
         Rigidbody* body = m_bodies[i].Get();
         if (!body || body->IsSleeping()) continue;
         m_weights[i] = 1.0f / std::max(body->m_mass, 1e-3f);
-        m_lowest[i] = LowestShift(i);
-        due |= m_lowest[i] > 0;
+        moving |= glm::length(body->Velocity()) > m_settleSpeed;
         if (Rigidbody* parent = m_parents[i] >= 0 ? m_bodies[m_parents[i]].Get() : nullptr)
-            due |= glm::distance(parent->GetTransform().TransformPoint(m_connectedPivots[i]),
-                                 body->GetTransform().TransformPoint(m_pivots[i])) > Slack(i);
+            open |= glm::distance(parent->GetTransform().TransformPoint(m_connectedPivots[i]),
+                                  body->GetTransform().TransformPoint(m_pivots[i])) > Slack(i);
+        for (const Collider* collider : body->GetGameObject().GetComponents<Collider>())
+            if (Vec3 low; collider->Enabled() && !collider->m_isTrigger && LowestPoint(*collider, low) &&
+                          low.y < bottom.y)
+                bottom = low;
     }
+    // Limbs sink in only as they land. Each ray syncs the physics world, so they are cast only then, and
+    // limb by limb only near the ground.
+    if (!open && !moving) return;
+    bool due = open;
+    if (HeightAboveGround(bottom) < kFarAbove)
+        for (size_t i = 0; i < n; ++i) {
+            const Rigidbody* body = m_bodies[i].Get();
+            if (!body || body->IsSleeping()) continue;
+            m_lowest[i] = LowestShift(i);
+            due |= m_lowest[i] > 0;
+        }
     if (!due) return;
     // Position-based: each open joint closes by moving both limbs, the lighter further, and no limb goes
     // into the ground; what one cannot take the other makes up in the next pass.

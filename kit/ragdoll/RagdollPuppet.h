@@ -138,6 +138,9 @@ class RagdollPuppet : public engine::Component {
     /// The lowest vertical shift projection may give body `index`: minus the free drop to what lies below
     /// it (anything but this ragdoll, at most kFarAbove), or the lift that takes it out of the ground.
     float LowestShift(size_t index) const;
+    /// Height of `point` above the first thing below it that is not this ragdoll (negative: inside it), at
+    /// most kFarAbove.
+    float HeightAboveGround(engine::Vec3 point) const;
     float Slack(size_t index) const;
     bool IsCalm() const;
 
