@@ -2,8 +2,9 @@
 // The death ragdoll of a character. Its limb bodies sit on the bone objects themselves: while the character
 // lives they are kinematic on m_aliveLayer and follow the animated bones (or, after KeepLimbsOutUntilKill(),
 // are switched off); Kill() hands them to the physics world once, keeping the pose of that frame and the
-// velocities the bones moved with over the last frame, and switches the animator off, so from then on the
-// bodies pose the bones. Main thread only.
+// velocities the bones moved with between the last two animated frames, and switches the animator off, so
+// from then on the bodies pose the bones; after each physics step it keeps the dead body's joints closed
+// and its limbs out of the ground. Main thread only.
 #include <string>
 #include <vector>
 
