@@ -485,8 +485,8 @@ void CharacterRig::BuildItem() {
         r.m_materials = {material(Dark), material(Skin)};
         r.SetMesh(Finish(std::move(mesh), "bow"));
     }
-    // The item stays in the dead hand, held by a stiff joint to the forearm: loose, a shield tumbles on its
-    // rim and digs into the ground.
+    // The item stays in the dead hand, held by a joint to the forearm: loose, a shield tumbles on its rim and
+    // digs into the ground; held stiffly, one landing on its rim props the body up.
     auto* itemBody = item->GetComponent<Rigidbody>();
     itemBody->m_drag = 0.1f;
     itemBody->m_angularDrag = 1.2f;
@@ -500,8 +500,8 @@ void CharacterRig::BuildItem() {
         grip.m_connectedAnchor =
             forearm->GetTransform().InverseTransformPoint(hand->GetTransform().Position());
         grip.m_axis = kUp;
-        grip.m_swingLimit = 5;
-        grip.m_twistLimit = 5;
+        grip.m_swingLimit = 50;
+        grip.m_twistLimit = 20;
         grip.m_useRestRotation = true;
         grip.m_restRotation = glm::inverse(t.Rotation()) * forearm->GetTransform().Rotation();
         grip.m_anchorStiffness = 1.0f;

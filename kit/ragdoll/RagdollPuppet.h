@@ -2,8 +2,9 @@
 // The death ragdoll of a character. Its limb bodies sit on the bone objects themselves: while the character
 // lives they are kinematic on m_aliveLayer and follow the animated bones (or, after KeepLimbsOutUntilKill(),
 // are switched off); Kill() hands them to the physics world once, keeping the pose of that frame and the
-// velocities the bones moved with over the last frame, and switches the animator off, so from then on the
-// bodies pose the bones. Main thread only.
+// velocities the bones moved with between the last two animated frames, and switches the animator off, so
+// from then on the bodies pose the bones; after each physics step it keeps the dead body's joints closed
+// and its limbs out of the ground. Main thread only.
 #include <string>
 #include <vector>
 
@@ -48,10 +49,11 @@ class RagdollPuppet : public engine::Component {
     /// On death the puppet's object leaves its parent for the parent's parent, so the ragdoll outlives an
     /// owner that is destroyed right after killing it.
     bool m_detachOnKill = true;
-    /// From m_settleDelay seconds after death, while every limb moves slower than m_settleSpeed (m/s) and
-    /// turns slower than m_settleSpin (rad/s), the limbs are braked; after m_settleTime of that they sleep.
-    /// A limp body otherwise creeps and rocks on its rounded limbs for seconds. The delay keeps a body
-    /// killed standing from being held up before it has collapsed.
+    /// From m_settleDelay seconds after death, while the limbs move slower than m_settleSpeed (m/s) and turn
+    /// slower than m_settleSpin (rad/s), both mass-weighted over the body, and the hips no longer stand
+    /// upright, the limbs are braked; after m_settleTime of that they sleep. A limp body otherwise creeps and
+    /// rocks on its rounded limbs for seconds. The delay and the hips keep a body killed standing from
+    /// being held up before it has collapsed.
     float m_settleDelay = 1.0f;
     float m_settleSpeed = 0.5f;
     float m_settleSpin = 2.0f;
@@ -62,6 +64,14 @@ class RagdollPuppet : public engine::Component {
     /// motion between limbs is damped, so a body thrown or knocked still flies and tumbles.
     float m_stiffenDelay = 2.0f;
     float m_stiffenRate = 30.0f;
+    /// After each physics step of the awake dead body, joints whose anchors are further apart than
+    /// m_jointSlack of the distance between their two limbs (and at least m_jointTolerance, m) are closed
+    /// to that by moving the limbs, the lighter further, and limbs sunk into the ground are lifted out: a
+    /// hard landing opens joints and presses limbs in within a step, faster than the solver undoes it. No
+    /// limb is moved into the ground. Positions only: the velocities stay as the step left them. Closing
+    /// the joints fully would hold a sitting body up against its slumping.
+    float m_jointTolerance = 0.002f;
+    float m_jointSlack = 0.025f;
 
     static void Reflect(engine::TypeBuilder<RagdollPuppet>& t) {
         t.Field("m_animator", &RagdollPuppet::m_animator)
@@ -73,7 +83,9 @@ class RagdollPuppet : public engine::Component {
             .Field("m_settleSpin", &RagdollPuppet::m_settleSpin)
             .Field("m_settleTime", &RagdollPuppet::m_settleTime)
             .Field("m_stiffenDelay", &RagdollPuppet::m_stiffenDelay)
-            .Field("m_stiffenRate", &RagdollPuppet::m_stiffenRate);
+            .Field("m_stiffenRate", &RagdollPuppet::m_stiffenRate)
+            .Field("m_jointTolerance", &RagdollPuppet::m_jointTolerance)
+            .Field("m_jointSlack", &RagdollPuppet::m_jointSlack);
     }
 
     /// Switches from animation to the bodies. A second call does nothing.
@@ -90,13 +102,20 @@ class RagdollPuppet : public engine::Component {
     /// measured from), with its collider and joint. Returns the body.
     engine::Rigidbody& AddLimb(const RagdollLimbDesc& desc);
 
-    /// Velocity the bones of body `index` (of Rigidbodies()) moved with over the last frame, m/s at the
-    /// body's object origin, and its angular velocity, rad/s. Zero until two frames were seen.
+    /// Velocity the bones of body `index` (of Rigidbodies()) moved with between the last two animated
+    /// frames, m/s at the body's object origin, and its angular velocity, rad/s, held to what a limb can do.
+    /// Zero without two consecutive frames posed by the animator: the first frame shows the bind pose.
     engine::Vec3 TrackedVelocity(size_t index) const;
     engine::Vec3 TrackedAngularVelocity(size_t index) const;
 
+    /// Fastest a tracked limb moves (m/s) and turns (rad/s): a sword swing stays well below, a jump of the
+    /// whole character (placed or teleported while alive) does not hand the limbs its speed.
+    static constexpr float kMaxTrackedSpeed = 12.0f;
+    static constexpr float kMaxTrackedSpin = 30.0f;
+
   protected:
     void OnUpdate() override;
+    void OnLateUpdate() override;
     void OnPhysicsStep() override;
 
   private:
@@ -104,18 +123,41 @@ class RagdollPuppet : public engine::Component {
         std::vector<engine::Vec3> positions;
         std::vector<engine::Quat> rotations;
         float time = 0;
-        bool valid = false;
+        int64_t frame = -1;
+        /// The pose was written by the animator in the frame before.
+        bool animated = false;
     };
+    bool Consecutive() const;
     void CacheBodies();
     /// Switches the limb bodies and the colliders and joints on their objects on or off.
     void SetLimbsSimulated(bool on);
     void Record(Sample& out) const;
     /// Damps each limb's velocities relative to its parent limb by `keep`, about their joint.
     void Stiffen(float keep);
+    engine::Routine ProjectJoints();
+    void Project();
+    /// The lowest vertical shift projection may give body `index`: minus the free drop to what lies below
+    /// it (anything but this ragdoll, at most kFarAbove), or the lift that takes it out of the ground.
+    float LowestShift(size_t index) const;
+    /// Height of `point` above the first thing below it that is not this ragdoll (negative: inside it), at
+    /// most kFarAbove.
+    float HeightAboveGround(engine::Vec3 point) const;
+    float Slack(size_t index) const;
+    bool IsCalm() const;
 
     /// How hard a calm limb is braked: its velocities shrink by 1 / (1 + kSettleBrake * dt) a step.
     static constexpr float kSettleBrake = 8.0f;
     static constexpr float kStiffenMax = 40.0f;
+    static constexpr float kFarAbove = 0.2f;
+    /// Rays start this far above a limb's lowest point, so a limb that has sunk in still finds the ground.
+    static constexpr float kRayAbove = 0.15f;
+    /// How deep a resting contact sits; projection lifts a limb only out of what is deeper.
+    static constexpr float kRestingDepth = 0.01f;
+    /// Passes over the joints per projection: the hips hold three chains, and a limb held by the ground
+    /// passes its share on only over later passes.
+    static constexpr int kProjectionPasses = 32;
+    /// Cosine of the tilt from upright below which the hips count as fallen over.
+    static constexpr float kUprightCos = 0.7f;
 
     bool m_dead = false;
     bool m_limbsOut = false;
@@ -125,7 +167,15 @@ class RagdollPuppet : public engine::Component {
     /// Per body: the index of the body its joint hangs it from (-1 for none) and the joint point, bone space.
     std::vector<int> m_parents;
     std::vector<engine::Vec3> m_pivots;
+    /// Per body: the joint point in the parent limb's space and the distance between the two limbs.
+    std::vector<engine::Vec3> m_connectedPivots;
+    std::vector<float> m_spans;
+    /// Projection scratch, per body.
+    std::vector<engine::Vec3> m_shifts, m_targets;
+    std::vector<float> m_weights, m_lowest;
     bool m_cached = false;
+    /// Frame in which the animator last posed the bones (in its late update).
+    int64_t m_posedFrame = -1;
     Sample m_previous, m_last;
 };
 

@@ -48,10 +48,11 @@ class CharacterTest : public ::testing::Test {
     }
     ~CharacterTest() override { LayerMatrix::Global().Assign(savedMatrix); }
 
-    GameObject& Spawn(const std::string& look, Vec3 at = Vec3(0), Transform* parent = nullptr) {
+    GameObject& Spawn(const std::string& look, Vec3 at = Vec3(0), Transform* parent = nullptr,
+                      Quat turn = Quat(1, 0, 0, 0)) {
         auto tmpl = Assets::Load<Template>("templates/characters/" + look);
         EXPECT_TRUE(tmpl) << look;
-        return Instantiate(*tmpl, at, Quat(1, 0, 0, 0), parent);
+        return Instantiate(*tmpl, at, turn, parent);
     }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) runtime.Step();
@@ -214,6 +215,51 @@ TEST_F(CharacterTest, KillKeepsThePoseAndTheVelocitiesAndOutlivesItsOwner) {
     }
 }
 
+// A kill hands the limbs only the motion of real animation: right after the spawn one of the last two poses
+// is the bind pose, and a character placed somewhere else between two frames did not move there.
+TEST_F(CharacterTest, AKillCarriesOnlyTheMotionOfTwoConsecutiveAnimatedFrames) {
+    auto fastest = [](const RagdollPuppet& puppet) {
+        float speed = 0, spin = 0;
+        for (size_t i = 0; i < puppet.Rigidbodies().size(); ++i) {
+            speed = std::max(speed, glm::length(puppet.TrackedVelocity(i)));
+            spin = std::max(spin, glm::length(puppet.TrackedAngularVelocity(i)));
+        }
+        return std::pair(speed, spin);
+    };
+    struct Case {
+        int framesAlive;
+        bool placedAway;  // moved 5 m between the last two frames
+        bool moves;       // the swing shows in the velocities
+    };
+    for (Case c : {Case{0, false, false}, Case{1, false, false}, Case{2, false, false}, Case{8, false, true},
+                   Case{8, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.framesAlive) + (c.placedAway ? " frames, placed away" : " frames"));
+        GameObject& root = Spawn("humanoid_plain");
+        root.GetComponent<Animator>()->SetBool("sword_attack", true);
+        Steps(c.framesAlive - (c.placedAway ? 1 : 0));
+        if (c.placedAway) {
+            root.GetTransform().Translate({5, 0, 0}, Space::World);
+            Steps(1);
+        }
+        auto* puppet = root.GetComponent<RagdollPuppet>();
+        auto [speed, spin] = fastest(*puppet);
+        if (c.moves) {
+            EXPECT_GT(speed, 0.3f);
+            EXPECT_GT(spin, 1.0f);
+        } else {
+            EXPECT_EQ(speed, 0.0f);
+            EXPECT_EQ(spin, 0.0f);
+        }
+        EXPECT_LE(speed, RagdollPuppet::kMaxTrackedSpeed + 1e-3f);
+        EXPECT_LE(spin, RagdollPuppet::kMaxTrackedSpin + 1e-3f);
+        if (c.placedAway) {
+            EXPECT_GT(speed, RagdollPuppet::kMaxTrackedSpeed - 1e-3f) << "the jump is held, not kept";
+        }
+        Destroy(root);
+        Steps(1);
+    }
+}
+
 // Limbs kept out until the kill are out of the physics world, colliders and joints too; the kill puts every
 // one in, the held item and its grip included, also when it comes before the character's first frame.
 TEST_F(CharacterTest, LimbsKeptOutJoinThePhysicsWorldAtTheKill) {
@@ -244,14 +290,18 @@ TEST_F(CharacterTest, LimbsKeptOutJoinThePhysicsWorldAtTheKill) {
     }
 }
 
-/// The lowest world height of a limb's collider (its bounds are looser when it is turned).
+/// The lowest world height of a limb's collider as the physics world has it (its bounds are looser when it
+/// is turned): a box has its edges rounded off by its collision margin, an eighth of its thinnest side up
+/// to 4 cm.
 float Lowest(const Collider& collider) {
     const Transform& t = collider.GetTransform();
     if (auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
         float low = 1e9f;
+        float margin = std::min(0.04f, std::min({box->m_size.x, box->m_size.y, box->m_size.z}) * 0.125f);
+        Vec3 inner = box->m_size - Vec3(2 * margin);
         for (int i = 0; i < 8; ++i) {
             Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
-            low = std::min(low, t.TransformPoint(box->m_center + corner * box->m_size).y);
+            low = std::min(low, t.TransformPoint(box->m_center + corner * inner).y - margin);
         }
         return low;
     }
@@ -286,53 +336,71 @@ float LookScale(const std::string& look) {
     return look == "humanoid_boss" ? 1.45f : 1.0f;
 }
 
-// Every look, and the item in its hand, lands from 2 m in one piece: over the whole drop, landing frames
-// included, no limb sinks into the ground and no joint opens by more than a centimetre or two, and then
-// everything comes to lie still, whatever the frame of the kill (a limb caught between its joint limit and
-// the ground kept flailing after some).
+// Every look, and the item in its hand, lands from 2 m in one piece, whatever the frame of the kill (right
+// after the spawn the bones still show the bind pose) and however it falls: over the whole drop, landing
+// frames included, no limb sinks into the ground and no joint opens, and by 3 s everything lies still.
+// The grip of the item opens a little further than the limbs' joints when the item lands under the body.
 TEST_F(CharacterTest, ARagdollDroppedFromTwoMetresComesToRestInOnePieceOnTheGround) {
+    struct Fall {
+        const char* name;
+        Quat turn;
+    };
     for (const char* look : {"humanoid_plain", "humanoid_armoured", "humanoid_archer", "humanoid_boss",
                              "humanoid_guard", "humanoid_hunter"}) {
-        for (int framesAlive : {3, 4}) {
-            SCOPED_TRACE(std::string(look) + " killed after " + std::to_string(framesAlive) + " frames");
-            GameObject& root = Spawn(look, {0, 2, 0});
-            Steps(framesAlive);
-            auto* puppet = root.GetComponent<RagdollPuppet>();
-            puppet->Kill();
-            std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
-            ASSERT_GE(joints.size(), 10u);
-            // Stretch is measured against the distance between the two limbs' joints at the kill.
-            std::vector<float> lengths;
-            for (Joint* j : joints)
-                lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
-            std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
-            float deepest = 0, stretch = 0;
-            std::string deepestWhere, stretchWhere;
-            for (int i = 0; i < static_cast<int>(3.6f / kStep); ++i) {
-                Steps(1);
-                for (Collider* c : colliders)
-                    if (float low = Lowest(*c); low < deepest) {
-                        deepest = low;
-                        deepestWhere = c->GetGameObject().Name() + " at step " + std::to_string(i);
-                    }
-                for (size_t j = 0; j < joints.size(); ++j) {
-                    JointSpan s = Span(*joints[j]);
-                    if (float st = glm::distance(s.a, s.b) / lengths[j]; st > stretch) {
-                        stretch = st;
-                        stretchWhere = joints[j]->GetGameObject().Name() + " at step " + std::to_string(i);
+        for (Fall fall : {Fall{"upright", Quat(1, 0, 0, 0)}, Fall{"leaning back", AngleAxis(25, kRight)}}) {
+            for (int framesAlive : {1, 2, 3, 5, 7, 10}) {
+                SCOPED_TRACE(std::string(look) + " " + fall.name + ", killed after " +
+                             std::to_string(framesAlive) + " frames");
+                GameObject& root = Spawn(look, {0, 2, 0}, nullptr, fall.turn);
+                Steps(framesAlive);
+                auto* puppet = root.GetComponent<RagdollPuppet>();
+                puppet->Kill();
+                std::vector<Joint*> joints = root.GetComponentsInChildren<Joint>();
+                ASSERT_GE(joints.size(), 10u);
+                // Stretch is measured against the distance between the two limbs' joints at the kill.
+                std::vector<float> lengths;
+                for (Joint* j : joints)
+                    lengths.push_back(glm::distance(j->GetTransform().Position(), Other(*j).Position()));
+                std::vector<Collider*> colliders = root.GetComponentsInChildren<Collider>();
+                float deepest = 0, stretch = 0, grip = 0;
+                std::string deepestWhere, stretchWhere, gripWhere;
+                for (int i = 0; i < static_cast<int>(3.0f / kStep); ++i) {
+                    Steps(1);
+                    for (Collider* c : colliders)
+                        if (float low = Lowest(*c); low < deepest) {
+                            deepest = low;
+                            deepestWhere = c->GetGameObject().Name() + " at step " + std::to_string(i);
+                        }
+                    for (size_t j = 0; j < joints.size(); ++j) {
+                        JointSpan s = Span(*joints[j]);
+                        float st = glm::distance(s.a, s.b) / lengths[j];
+                        // The held item is the one limb with a mesh of its own.
+                        bool item = joints[j]->GetGameObject().GetComponent<MeshRenderer>() != nullptr;
+                        if (st > (item ? grip : stretch)) {
+                            (item ? grip : stretch) = st;
+                            (item ? gripWhere : stretchWhere) = "step " + std::to_string(i);
+                            if (!item)
+                                stretchWhere = joints[j]->GetGameObject().Name() + " at " + stretchWhere;
+                        }
                     }
                 }
+                EXPECT_GT(deepest, -0.02f) << "a limb passed into the ground: " << deepestWhere;
+                EXPECT_LT(stretch, 0.05f) << "a joint opened: " << stretchWhere;
+                EXPECT_LT(grip, 0.07f) << "the item's grip opened at " << gripWhere;
+                std::vector<Rigidbody*> bodies = puppet->Rigidbodies();
+                for (Rigidbody* body : bodies) {
+                    SCOPED_TRACE(body->GetGameObject().Name());
+                    EXPECT_LT(glm::length(body->Velocity()), 0.15f);
+                    EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
+                    EXPECT_LT(body->GetTransform().Position().y, 0.8f * LookScale(look)) << "propped up";
+                }
+                // Fallen over, not sitting: a body on its side lifts one shoulder higher than one sitting up
+                // lifts its head.
+                Vec3 hipsUp = bodies.front()->GetTransform().Rotation() * kUp;
+                EXPECT_LT(hipsUp.y, 0.7f) << "sitting or standing on its hips";
+                Destroy(root);
+                Steps(1);
             }
-            EXPECT_GT(deepest, -0.04f) << "a limb passed into the ground: " << deepestWhere;
-            EXPECT_LT(stretch, 0.1f) << "a joint opened: " << stretchWhere;
-            for (Rigidbody* body : puppet->Rigidbodies()) {
-                SCOPED_TRACE(body->GetGameObject().Name());
-                EXPECT_LT(glm::length(body->Velocity()), 0.15f);
-                EXPECT_LT(glm::length(body->AngularVelocity()), 0.6f);
-                EXPECT_LT(body->GetTransform().Position().y, 0.6f * LookScale(look)) << "lying, not standing";
-            }
-            Destroy(root);
-            Steps(1);
         }
     }
 }
