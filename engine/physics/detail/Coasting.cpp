@@ -17,6 +17,12 @@ bool Coasts(const btRigidBody& b) {
            spin.z() == 0;
 }
 
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int r = 0; r < 3; ++r)
+        if (a[r].x() != b[r].x() || a[r].y() != b[r].y() || a[r].z() != b[r].z()) return false;
+    return true;
+}
+
 btTransform Coasted(const btRigidBody& b, btScalar dt) {
     btTransform t = b.getWorldTransform();
     t.setOrigin(t.getOrigin() + b.getLinearVelocity() * dt);
@@ -64,12 +70,16 @@ void SettlingWorld::integrateTransforms(btScalar dt) {
     RestoreMoving();
     for (btRigidBody* b : m_coasting) {
         const btTransform next = Coasted(*b, dt);
+        // The solve may have turned it out of a penetration without leaving it any spin; otherwise the world
+        // inertia, which follows the rotation, still holds.
+        const bool turned = !SameBasis(next.getBasis(), b->getInterpolationWorldTransform().getBasis());
         b->setHitFraction(1);
-        // Bullet's proceedToTransform less the world inertia, which follows the rotation and that is kept.
+        // Bullet's proceedToTransform, less the world inertia where the rotation is the same.
         b->setInterpolationWorldTransform(next);
         b->setInterpolationLinearVelocity(b->getLinearVelocity());
         b->setInterpolationAngularVelocity(b->getAngularVelocity());
         b->setWorldTransform(next);
+        if (turned) b->updateInertiaTensor();
     }
 }
 
