@@ -11,6 +11,7 @@ struct CurveKey {
     float value = 0;
     float inTangent = 0;
     float outTangent = 0;
+    bool operator==(const CurveKey&) const = default;
 };
 
 class Curve {
@@ -36,10 +37,12 @@ class Curve {
 struct GradientColorKey {
     Color color;
     float time = 0;
+    bool operator==(const GradientColorKey&) const = default;
 };
 struct GradientAlphaKey {
     float alpha = 1;
     float time = 0;
+    bool operator==(const GradientAlphaKey&) const = default;
 };
 
 class Gradient {

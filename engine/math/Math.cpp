@@ -8,18 +8,6 @@ bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kFloatEpsilon * 8);
 }
 
-Vec3 SafeNormalize(Vec3 v) {
-    float len = glm::length(v);
-    return len > 1e-5f ? v / len : Vec3(0);
-}
-Vec2 SafeNormalize(Vec2 v) {
-    float len = glm::length(v);
-    return len > 1e-5f ? v / len : Vec2(0);
-}
-float Magnitude(Vec3 v) {
-    return glm::length(v);
-}
-
 float Repeat(float t, float length) {
     return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
 }

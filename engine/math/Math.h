@@ -53,10 +53,19 @@ inline Vec4 Lerp(Vec4 a, Vec4 b, float t) {
 /// Same as Unity-style approximate compare: relative to magnitude, with a floor of 8 * float epsilon.
 bool Approximately(float a, float b);
 
+// Inline: strips and steering call these per point and per body, and the engine is shared libraries.
 /// Normalising a vector shorter than 1e-5 gives the zero vector.
-Vec3 SafeNormalize(Vec3 v);
-Vec2 SafeNormalize(Vec2 v);
-float Magnitude(Vec3 v);
+inline Vec3 SafeNormalize(Vec3 v) {
+    float len = glm::length(v);
+    return len > 1e-5f ? v / len : Vec3(0);
+}
+inline Vec2 SafeNormalize(Vec2 v) {
+    float len = glm::length(v);
+    return len > 1e-5f ? v / len : Vec2(0);
+}
+inline float Magnitude(Vec3 v) {
+    return glm::length(v);
+}
 
 /// Wraps to (-180, 180]: the shortest signed difference from `current` to `target` in degrees.
 float DeltaAngle(float current, float target);

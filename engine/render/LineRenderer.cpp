@@ -1,5 +1,10 @@
 #include "engine/render/LineRenderer.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/EffectGeometry.h"
@@ -10,6 +15,47 @@ ENGINE_REGISTER_COMPONENT(engine::LineRenderer);
 ENGINE_REGISTER_COMPONENT(engine::TrailRenderer);
 
 namespace {
+// Width and colour over a trail's age, looked up. Points are dropped at frame times, so in any frame the
+// trails of one template (a volley of arrows) hold their points at the same few ages: each age is evaluated
+// once while trails with the same curves follow one another, instead of once per point.
+class AgeLook {
+  public:
+    /// Starts a trail; the samples are kept when it has the width and colour the last one had.
+    void Begin(const Curve& width, float multiplier, const Gradient& colors) {
+        if (m_multiplier == multiplier && width.Keys() == m_width.Keys() &&
+            colors.ColorKeys() == m_colors.ColorKeys() && colors.AlphaKeys() == m_colors.AlphaKeys())
+            return;
+        m_width = width;
+        m_multiplier = multiplier;
+        m_colors = colors;
+        for (Sample& e : m_samples) e.ageBits = kEmpty;
+    }
+    void At(float age, float& width, Color& color) {
+        const auto bits = std::bit_cast<uint32_t>(age);
+        Sample& e = m_samples[(bits * 0x9E3779B1u) >> (32 - kSlotBits)];
+        if (e.ageBits != bits) {
+            e.ageBits = bits;
+            e.width = m_width.Evaluate(age) * m_multiplier;
+            e.color = m_colors.Evaluate(age);
+        }
+        width = e.width;
+        color = e.color;
+    }
+
+  private:
+    static constexpr int kSlotBits = 6;
+    static constexpr uint32_t kEmpty = 0xffffffffu;  // a NaN: ages are clamped to [0, 1]
+    struct Sample {
+        uint32_t ageBits = kEmpty;
+        float width = 0;
+        Color color;
+    };
+    Curve m_width;
+    float m_multiplier = std::numeric_limits<float>::quiet_NaN();  // matches no trail before the first
+    Gradient m_colors;
+    std::array<Sample, size_t{1} << kSlotBits> m_samples{};
+};
+
 template <class Points>
 Bounds PointBounds(const Points& pts, float pad) {
     if (pts.empty()) return {Vec3(0), Vec3(1e-4f)};
@@ -132,10 +178,11 @@ void TrailRenderer::Collect(RenderCollector& c) {
     detail::EffectScratch& s = detail::Scratch();
     std::vector<Vec3>& pts = s.points;
     // Width and colour follow each point's age, so they are taken at the points themselves.
+    static AgeLook look;
+    look.Begin(m_widthCurve, m_widthMultiplier, m_colorGradient);
     auto add = [&](Vec3 p, float age) {
         pts.push_back(p);
-        s.widths.push_back(m_widthCurve.Evaluate(age) * m_widthMultiplier);
-        s.colors.push_back(m_colorGradient.Evaluate(age));
+        look.At(age, s.widths.emplace_back(), s.colors.emplace_back());
     };
     // Head first: the object's current position, then older points.
     if (m_emitting) add(GetTransform().Position(), 0);

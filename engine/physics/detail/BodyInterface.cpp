@@ -24,11 +24,16 @@ bool Known(bool found, Id id) {
 
 }  // namespace
 
-#define BODY_OR(value)                            \
-    BodyRec* rec = m_impl->FindBody(id);          \
-    if (!Known(rec != nullptr, id)) return value; \
-    btRigidBody* body = m_impl->EnsureBody(id);   \
-    rec = m_impl->FindBody(id);                   \
+// A body that is built and up to date is used as found; only one that needs a sync (which may drop its
+// record) is looked up again after it.
+#define BODY_OR(value)                                                                                  \
+    BodyRec* rec = m_impl->FindBody(id);                                                                \
+    if (!Known(rec != nullptr, id)) return value;                                                       \
+    btRigidBody* body = rec->body && !rec->dirty && !m_impl->topologyDirty ? rec->body.get() : nullptr; \
+    if (!body) {                                                                                        \
+        body = m_impl->EnsureBody(id);                                                                  \
+        rec = m_impl->FindBody(id);                                                                     \
+    }                                                                                                   \
     if (!body || !rec) return value
 
 BodyId PhysicsWorld::CreateBody(Rigidbody& owner) {

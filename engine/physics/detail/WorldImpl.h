@@ -19,6 +19,7 @@
 //   PhysicsWorld.cpp  the world's lifetime, step entry and statistics;
 //   NearPhase.cpp     sparing hull pairs Bullet's exact test when they are apart or have hardly moved;
 //   Settling.cpp      freezing the settled parts of a pile that never sleeps as a whole, thawing them;
+//   Coasting.cpp      moving bodies that fly straight without Bullet's integration;
 //   SturdyHull        the fallback hull for point sets our quickhull cannot settle.
 // Main thread only.
 #include <btBulletDynamicsCommon.h>
@@ -208,7 +209,8 @@ struct PairSeen {
 
 struct WorldImpl;
 
-/// Bullet's world with one look at the step's contacts before it builds its islands (Settling.cpp).
+/// Bullet's world with one look at the step's contacts before it builds its islands (Settling.cpp), and
+/// coasting bodies moved without Bullet's integration (Coasting.cpp).
 class SettlingWorld : public btDiscreteDynamicsWorld {
   public:
     SettlingWorld(WorldImpl& impl, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -216,9 +218,18 @@ class SettlingWorld : public btDiscreteDynamicsWorld {
 
   protected:
     void calculateSimulationIslands() override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 
   private:
+    /// Takes the coasting bodies out of Bullet's list of moving bodies (into `coasting`) until RestoreMoving.
+    void HoldBackCoasting();
+    void RestoreMoving();
+
     WorldImpl& m_impl;
+    btAlignedObjectArray<btRigidBody*> m_allMoving;
+    std::vector<btRigidBody*> m_coasting;
 };
 
 /// Pairs with a speculative body (CollisionDetectionMode::ContinuousSpeculative) keep their points up to

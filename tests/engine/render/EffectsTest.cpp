@@ -186,6 +186,83 @@ TEST_F(EffectsTest, ATrailsWidthAndColourFollowTheAgeOfEachPointNotItsPlaceAlong
     }
 }
 
+// Trails whose points were dropped in the same frames share their ages: whatever differs between them
+// (curve, multiplier, colour or alpha keys) still shows, whichever was drawn before.
+TEST_F(EffectsTest, TrailsOfTheSameAgesEachDrawTheirOwnWidthAndColour) {
+    UseRecording();
+    auto make = [](const char* name) -> TrailRenderer& {
+        auto& t = GameObject::Create(name).AddComponent<TrailRenderer>();
+        t.m_time = 1;
+        t.m_minVertexDistance = 0;
+        t.m_widthMultiplier = 1;
+        t.m_widthCurve = Curve::Linear(0, 1, 1, 0);
+        t.m_colorGradient = Gradient({{Color(1, 0, 0), 0}, {Color(0, 0, 1), 1}}, {{1, 0}, {0, 1}});
+        return t;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(TrailRenderer&);
+    };
+    const Case cases[] = {
+        {"curve", [](TrailRenderer& t) { t.m_widthCurve = Curve::Linear(0, 0.5f, 1, 0.5f); }},
+        {"multiplier", [](TrailRenderer& t) { t.m_widthMultiplier = 3; }},
+        {"colour keys",
+         [](TrailRenderer& t) {
+             t.m_colorGradient = Gradient({{Color(0, 1, 0), 0}, {Color(0, 1, 0), 1}}, {{1, 0}, {0, 1}});
+         }},
+        {"alpha keys",
+         [](TrailRenderer& t) {
+             t.m_colorGradient = Gradient({{Color(1, 0, 0), 0}, {Color(0, 0, 1), 1}}, {{0.5f, 0}, {0.5f, 1}});
+         }},
+    };
+    for (const Case& k : cases) {
+        TrailRenderer& a = make("A");
+        TrailRenderer& b = make("B");
+        k.change(b);
+        for (int i = 0; i < 6; ++i) {
+            a.GetTransform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+            b.GetTransform().SetPosition({0.1f * static_cast<float>(i), 1, 0});
+            Frames(1);
+        }
+        CameraView view;
+        view.position = {0, 0, -10};
+        CaptureCollector first(view), second(view), again(view);
+        a.Collect(first);
+        b.Collect(second);
+        a.Collect(again);
+        ASSERT_EQ(first.transientVertices.size(), second.transientVertices.size()) << k.what;
+        ASSERT_EQ(first.transientVertices.size(), again.transientVertices.size()) << k.what;
+        bool differs = false;
+        for (size_t v = 0; v < first.transientVertices.size(); v += 2) {
+            const GpuVertex* pa = &first.transientVertices[v];
+            const GpuVertex* pb = &second.transientVertices[v];
+            const GpuVertex* pc = &again.transientVertices[v];
+            float widthA = glm::length(pa[0].position - pa[1].position);
+            float widthB = glm::length(pb[0].position - pb[1].position);
+            EXPECT_EQ(widthA, glm::length(pc[0].position - pc[1].position)) << k.what << " pair " << v / 2;
+            EXPECT_EQ(pa[0].color, pc[0].color) << k.what << " pair " << v / 2;
+            differs |= widthA != widthB || !(pa[0].color == pb[0].color);
+        }
+        EXPECT_TRUE(differs) << k.what;
+        // B's own values: its settings at the ages of A's points (A's width is 1 - age).
+        for (size_t v = 0; v < first.transientVertices.size(); v += 2) {
+            float ageA = 1 - glm::length(first.transientVertices[v].position -
+                                         first.transientVertices[v + 1].position);
+            float width = b.m_widthCurve.Evaluate(ageA) * b.m_widthMultiplier;
+            EXPECT_NEAR(
+                glm::length(second.transientVertices[v].position - second.transientVertices[v + 1].position),
+                width, 1e-4f)
+                << k.what << " pair " << v / 2;
+            Color want = b.m_colorGradient.Evaluate(ageA);
+            EXPECT_NEAR(second.transientVertices[v].color.g, want.g, 1e-4f) << k.what;
+            EXPECT_NEAR(second.transientVertices[v].color.a, want.a, 1e-4f) << k.what;
+        }
+        Destroy(a.GetGameObject());
+        Destroy(b.GetGameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(EffectsTest, StripsBuiltInPlaceAndCopiedGeometryIndexTheirOwnVertices) {
     UseRecording();
     auto& line = GameObject::Create("Line").AddComponent<LineRenderer>();
