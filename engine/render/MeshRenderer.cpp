@@ -246,12 +246,56 @@ const MeshPtr& SkinnedMeshRenderer::DrawnMesh() {
     return m_posed;
 }
 
+const std::vector<SkinnedMeshRenderer::Share>& SkinnedMeshRenderer::BoneShares() const {
+    if (m_sharesMesh == m_mesh.get() && m_sharesVersion == m_mesh->Version() &&
+        m_sharesWeights == m_boneWeights.data() && m_sharesWeightCount == m_boneWeights.size() &&
+        m_sharesBones == m_bones.size() && m_sharesEdits == m_weightEdits)
+        return m_shares;
+    m_sharesMesh = m_mesh.get();
+    m_sharesVersion = m_mesh->Version();
+    m_sharesWeights = m_boneWeights.data();
+    m_sharesWeightCount = m_boneWeights.size();
+    m_sharesBones = m_bones.size();
+    m_sharesEdits = m_weightEdits;
+    const size_t bones = m_bones.size();
+    m_shares.assign(bones + 1, Share{});
+    for (size_t v = 0; v < m_mesh->positions.size(); ++v) {
+        const BoneWeight& w = m_boneWeights[v];
+        bool moved = false;
+        for (int k = 0; k < 4; ++k) {
+            int bi = w.indices[k];
+            if (w.weights[k] <= 0 || bi < 0 || static_cast<size_t>(bi) >= bones) continue;
+            m_shares[static_cast<size_t>(bi)].Add(m_mesh->positions[v]);
+            moved = true;
+        }
+        if (!moved) m_shares[bones].Add(m_mesh->positions[v]);
+    }
+    return m_shares;
+}
+
 Bounds SkinnedMeshRenderer::WorldBounds() const {
     if (!CanSkin()) {
         if (!m_rootBone || !m_mesh) return MeshRenderer::WorldBounds();
         return TransformBounds(m_mesh->GetBounds(), m_rootBone->GetTransform().LocalToWorldMatrix());
     }
-    return {};  // posed meshes move with their bones: never culled
+    // A posed vertex is a weighted mean of where its bones put it, so it lies inside the union of its bones'
+    // boxes, each carried by its bone.
+    const std::vector<Share>& shares = BoneShares();
+    const Mat4 toWorld = GetTransform().LocalToWorldMatrix();
+    Share world;
+    for (size_t b = 0; b < shares.size(); ++b) {
+        if (shares[b].Empty()) continue;
+        const GameObject* bone = b < m_bones.size() ? m_bones[b].Get() : nullptr;
+        // Vertices no bone moves, and those of a destroyed bone, stay in the bind pose.
+        const Mat4 m = bone ? bone->GetTransform().LocalToWorldMatrix() * m_bindPoses[b] : toWorld;
+        Bounds box = TransformBounds(Bounds::FromMinMax(shares[b].lo, shares[b].hi), m);
+        world.Add(box.Min());
+        world.Add(box.Max());
+    }
+    if (world.Empty()) return MeshRenderer::WorldBounds();
+    Bounds b = Bounds::FromMinMax(world.lo, world.hi);
+    b.extents = glm::max(b.extents, Vec3(1e-4f));  // an empty extent would mean "never culled"
+    return b;
 }
 
 void SkinnedMeshRenderer::Collect(RenderCollector& collector) {

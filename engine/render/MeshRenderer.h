@@ -1,6 +1,7 @@
 #pragma once
 // Mesh renderers: a mesh drawn with one material per sub-mesh (the last material repeats for extra
 // sub-meshes), tinted by a per-renderer instance colour that does not break batching.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,8 @@ class SkinnedMeshRenderer : public MeshRenderer {
     static void Reflect(TypeBuilder<SkinnedMeshRenderer>& t);
 
     void Collect(RenderCollector& collector) override;
+    /// Covers the mesh as the bones stand now: each bone carries the bounds of the vertices it moves. Costs
+    /// one box per bone; the boxes are made again when the mesh or the weights change.
     Bounds WorldBounds() const override;
     /// The mesh as currently posed, in this renderer's local space. A full skin on the CPU: for whoever
     /// needs the pose of this moment (a cut), drawing does not use it.
@@ -85,7 +88,10 @@ class SkinnedMeshRenderer : public MeshRenderer {
     /// True when the GPU poses this mesh (false: posed on the CPU, or drawn rigidly).
     bool SkinsOnGpu() const;
     /// After editing m_boneWeights in place: the GPU copy is made again.
-    void BoneWeightsChanged() { m_skinSerial = 0; }
+    void BoneWeightsChanged() {
+        m_skinSerial = 0;
+        ++m_weightEdits;
+    }
 
   protected:
     const MeshPtr& DrawnMesh() override;
@@ -108,6 +114,25 @@ class SkinnedMeshRenderer : public MeshRenderer {
     size_t m_serialWeightCount = 0;
     size_t m_serialBones = 0;
     bool m_warnedCpuSkin = false;
+    // Mesh-space bounds of the vertices each bone moves, and last those no bone moves; what they were made
+    // from, so a new mesh or new weights make them again.
+    struct Share {
+        Vec3 lo{std::numeric_limits<float>::max()}, hi{std::numeric_limits<float>::lowest()};
+        bool Empty() const { return lo.x > hi.x; }
+        void Add(Vec3 p) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    };
+    const std::vector<Share>& BoneShares() const;
+    mutable std::vector<Share> m_shares;
+    mutable const Mesh* m_sharesMesh = nullptr;
+    mutable uint64_t m_sharesVersion = 0;
+    mutable const BoneWeight* m_sharesWeights = nullptr;
+    mutable size_t m_sharesWeightCount = 0;
+    mutable size_t m_sharesBones = 0;
+    mutable uint64_t m_sharesEdits = 0;
+    uint64_t m_weightEdits = 1;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "game/level/LevelManager.h"
 #include "game/player/Player.h"
 #include "game/ui/GameUIManager.h"
+#include "kit/spline/Spline3DMovement.h"
 
 namespace game {
 
@@ -48,6 +49,12 @@ void TutorialEnabler::OnUpdate() {
     const LevelManager* level = LevelManager::Instance();
     bool ended = level && (level->m_state == LevelState::Lost || level->m_state == LevelState::Win);
     bool active = !ended && gm && gm->IsTutorialActive(m_tutorialId, index);
+    if (active && m_hideWhileRiding && level) {
+        const Player* player = level->m_player.Get();
+        const kit::Spline3DMovement* move = player ? player->m_splineMovement.Get() : nullptr;
+        if (move && move->m_speed > 0) m_rideBegan = true;
+        active = !m_rideBegan;
+    }
     if (hint->ActiveSelf() != active) hint->SetActive(active);
 }
 

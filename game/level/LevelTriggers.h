@@ -53,19 +53,25 @@ class ActivateObjectTrigger : public engine::Component {
 };
 
 /// Keeps m_objToEnable active exactly while the tutorial m_tutorialId is active and the level has not ended
-/// (hidden without a game manager).
+/// (hidden without a game manager); with m_hideWhileRiding, also only until the rider first moves.
 class TutorialEnabler : public engine::Component {
   public:
     engine::Ref<engine::GameObject> m_objToEnable;
     std::string m_tutorialId;
+    /// For a hint standing on the path: the rider would run into it.
+    bool m_hideWhileRiding = false;
 
     static void Reflect(engine::TypeBuilder<TutorialEnabler>& t) {
         t.Field("m_objToEnable", &TutorialEnabler::m_objToEnable)
-            .Field("m_tutorialId", &TutorialEnabler::m_tutorialId);
+            .Field("m_tutorialId", &TutorialEnabler::m_tutorialId)
+            .Field("m_hideWhileRiding", &TutorialEnabler::m_hideWhileRiding);
     }
 
   protected:
     void OnUpdate() override;
+
+  private:
+    bool m_rideBegan = false;
 };
 
 /// Completes the tutorial m_tutorialId (saved at once) on each click of the button on its object.

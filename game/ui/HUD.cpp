@@ -282,6 +282,10 @@ void HUD::Step() {
 
     SaveData* save = Save();
     int levelNumber = (save ? save->m_levelCount : 0) + 1;
+    // A premium level is played between regular ones and goes by the next regular number.
+    if (GameManager* gm = GameManager::Instance(); gm && save && !gm->IsInPremiumLevel())
+        levelNumber = LevelNumber(gm->SceneContents().CurrentSceneIndex(), gm->SceneContents().SceneCount(),
+                                  save->m_levelCount);
     for (size_t i = 0; i < m_textsCurrentLevel.size(); ++i) {
         engine::Text* text = m_textsCurrentLevel[i].Get();
         if (!text) continue;
@@ -318,6 +322,12 @@ void HUD::Step() {
     bool ended = level && (level->m_state == LevelState::Lost || level->m_state == LevelState::Win);
     bool hidden = ended || (ui && ui->IsInWeaponSelection()) || GameUIManager::UIHidden;
     if (auto* all = m_parentOfAll.Get()) all->SetActive(!hidden);
+}
+
+int HUD::LevelNumber(int levelIndex, int levelCount, int levelsWon) {
+    if (levelIndex < 0 || levelCount <= 0) return std::max(0, levelsWon) + 1;
+    long pass = std::lround(static_cast<double>(levelsWon - levelIndex) / levelCount);
+    return static_cast<int>(std::max(0L, pass)) * levelCount + levelIndex + 1;
 }
 
 void HUD::UpdateLevelBar() {

@@ -74,6 +74,10 @@ class HUD : public kit::UIElement, public kit::IEventListener {
     static bool LevelStartsByItself();
     /// Play starts by itself and so does the ride (a tap-to-start level): the menu face would only flash.
     static bool LevelRidesByItself();
+    /// The number the level shown is called by: the place of `levelIndex` in a list of `levelCount` levels,
+    /// in the pass through the list that `levelsWon` (the save's count) is nearest to. A level picked out of
+    /// order (the command line, the developer panel) keeps its own number.
+    static int LevelNumber(int levelIndex, int levelCount, int levelsWon);
     bool MenuEnabled() const { return m_menuEnabled; }
     bool HasFailedLevel() const { return m_hasFailedLevel; }
     bool PendingSkipLevel() const { return m_pendingSkipLevel; }

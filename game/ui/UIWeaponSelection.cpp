@@ -1,5 +1,8 @@
 #include "game/ui/UIWeaponSelection.h"
 
+#include <cctype>
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -8,6 +11,7 @@
 #include "game/level/LevelManager.h"
 #include "game/ui/RewardPopups.h"
 #include "kit/ads/IRewardedAdButton.h"
+#include "kit/locale/LocalizationSystem.h"
 
 namespace game {
 
@@ -18,6 +22,18 @@ ENGINE_REGISTER_METHOD(game::UIWeaponSelection, OnClickedClose);
 
 // UIWeaponOption --------------------------------------------------------------------------------------------
 
+namespace {
+// The configuration names weapons in English; the strings table holds them as "weapon_<name>", lower case
+// with underscores. A name the table lacks is shown as it stands.
+std::string WeaponDisplayName(const std::string& name) {
+    std::string key = "weapon_";
+    for (char c : name)
+        key += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = kit::LocalizationSystem::GetString(key);
+    return text == key ? name : text;
+}
+}  // namespace
+
 void UIWeaponOption::Reflect(engine::TypeBuilder<UIWeaponOption>& t) {
     t.Field("m_textName", &UIWeaponOption::m_textName)
         .Field("m_icon", &UIWeaponOption::m_icon)
@@ -27,7 +43,7 @@ void UIWeaponOption::Reflect(engine::TypeBuilder<UIWeaponOption>& t) {
 void UIWeaponOption::Create(const WeaponOption& option) {
     m_option = option;
     const WeaponData& data = GameManager::Data().GetWeaponData(option.type);
-    if (auto* text = m_textName.Get()) text->SetText(data.name);
+    if (auto* text = m_textName.Get()) text->SetText(WeaponDisplayName(data.name));
     if (auto* icon = m_icon.Get(); icon && !data.icon.empty())
         icon->SetSprite(engine::Assets::Load<engine::Sprite>(data.icon));
     SetHighlighted(false);

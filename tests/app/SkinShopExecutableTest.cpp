@@ -15,8 +15,8 @@ using namespace exe_test;
 const char* kBuyGoldSword =
     "# open the shop, two skins to the right (Steel, Wooden, Gold), buy, close\n"
     "10 pointer 270 520 down\n12 pointer 270 520 up\n"
-    "40 pointer 510 565 down\n42 pointer 510 565 up\n"
-    "80 pointer 510 565 down\n82 pointer 510 565 up\n"
+    "40 pointer 415 565 down\n42 pointer 415 565 up\n"
+    "80 pointer 415 565 down\n82 pointer 415 565 up\n"
     "130 pointer 270 230 down\n132 pointer 270 230 up\n"
     "160 pointer 492 902 down\n162 pointer 492 902 up\n";
 

@@ -16,7 +16,9 @@
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelTriggers.h"
+#include "game/player/Player.h"
 #include "kit/events/Events.h"
+#include "kit/spline/Spline3DMovement.h"
 
 using namespace engine;
 using namespace game;
@@ -288,6 +290,35 @@ TEST_F(GameManagerTest, TutorialHintGoesWhenTheLevelEnds) {
     level->Lose();
     rt.Step();
     EXPECT_FALSE(hint.ActiveSelf()) << "it would show through the lose screen";
+}
+
+TEST_F(GameManagerTest, HintOnThePathGoesForTheLevelOnceTheRiderMoves) {
+    Runtime rt(RuntimeOptions{1.0 / 60.0, nullptr});
+    Boot(rt);
+    SendStartEvents();
+    rt.Step();
+    rt.Step();
+    LevelManager* level = LevelManager::Instance();
+    ASSERT_TRUE(level && level->m_player && level->m_player->m_splineMovement);
+    kit::Spline3DMovement& move = *level->m_player->m_splineMovement;
+    GameObject& onPath = GameObject::Create("Arrow");
+    GameObject& onScreen = GameObject::Create("Text");
+    for (auto [hint, hide] : {std::pair{&onPath, true}, std::pair{&onScreen, false}}) {
+        auto& enabler = GameObject::Create("Enabler").AddComponent<TutorialEnabler>();
+        enabler.m_objToEnable.Reset(hint);
+        enabler.m_tutorialId = "swipe_to_cut";
+        enabler.m_hideWhileRiding = hide;
+    }
+    move.m_speed = 0;
+    rt.Step();
+    EXPECT_TRUE(onPath.ActiveSelf()) << "the rider waits at the start";
+    move.m_speed = 2.6f;
+    rt.Step();
+    EXPECT_FALSE(onPath.ActiveSelf()) << "the rider would run into it";
+    EXPECT_TRUE(onScreen.ActiveSelf()) << "a hint that does not ask stays";
+    move.m_speed = 0;
+    rt.Step();
+    EXPECT_FALSE(onPath.ActiveSelf()) << "a stop further on does not bring it back behind him";
 }
 
 }  // namespace

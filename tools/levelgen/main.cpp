@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Random.h"
+#include "engine/math/Math.h"
 #include "engine/spline/SplineCurve.h"
 #include "engine/spline/SplineKnot.h"
 
@@ -334,11 +335,18 @@ class Level {
         for (float d = 0; d < m_length; d += 1.4f) {
             Frame f = FrameAt(d);
             if (f.at.y < 0.05f) continue;
-            float h = f.at.y + 0.1f;
+            // The bank turns about the middle of its top, which lies along the path just under the tiles: a
+            // box turned about its centre would lift its top through the tiles on a slope. Tall enough that
+            // the uphill end of its tilted base still reaches below the ground.
+            const float kLength = 3.2f;
+            float slope = std::abs(std::sin(glm::radians(f.pitch)));
+            float h = f.at.y + 0.1f + kLength / 2 * slope;
+            Vec3 euler(-f.pitch, f.yaw, 0);
+            Vec3 up = engine::Euler(euler) * Vec3(0, 1, 0);
+            Vec3 centre = f.at - Vec3(0, 0.05f, 0) - up * (h / 2);
             out.push_back(
                 {{"name", "Bank_" + std::to_string(n++)},
-                 {"transform",
-                  Transform(Vec3(f.at.x, h / 2 - 0.1f, f.at.z), Vec3(-f.pitch, f.yaw, 0), Vec3(4, h, 3.2))},
+                 {"transform", Transform(centre, euler, Vec3(3.2f, h, kLength))},
                  {"components", Json::array({{{"type", "MeshRenderer"},
                                               {"m_mesh", "primitives/cube"},
                                               {"m_materials", Json::array({m_setting.at("bank")})}}})}});

@@ -547,6 +547,42 @@ TEST_F(RendererTest, RigsTheGpuCannotPoseArePosedOnTheCpuAndSaySo) {
     }
 }
 
+TEST_F(RendererTest, SkinnedMeshIsCulledWhereItsBonesPutItNotWhereItsObjectStands) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 1, -10});
+    SkinnedMeshRenderer& skin = MakeSkinnedRig(3, Material::Create());
+    PoseRig(skin, 1);
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 0);
+    ASSERT_EQ(test::SkinnedDraws(dev).size(), 1u) << "in view";
+    // Every posed vertex lies inside the bounds.
+    Mesh posed;
+    skin.BakeMesh(posed);
+    const Bounds world = skin.WorldBounds();
+    const Mat4 toWorld = skin.GetTransform().LocalToWorldMatrix();
+    for (const Vec3& p : posed.positions) {
+        Vec3 w(toWorld * Vec4(p, 1.0f));
+        ASSERT_TRUE(glm::all(glm::greaterThanEqual(w, world.Min() - 1e-4f)) &&
+                    glm::all(glm::lessThanEqual(w, world.Max() + 1e-4f)))
+            << w.x << " " << w.y << " " << w.z;
+    }
+    // The bones walk off to the side with every vertex (none left in the bind pose): the object stays in
+    // view, the character does not.
+    for (size_t v = 0; v < skin.m_boneWeights.size(); ++v)
+        skin.m_boneWeights[v] = {Vec4(0.5f, 0.5f, 0, 0), {static_cast<int>(v % 3), 2, 0, 0}};
+    skin.BoneWeightsChanged();
+    for (auto& bone : skin.m_bones) bone->GetTransform().SetPosition({60, 0, 2});
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 1);
+    EXPECT_TRUE(test::SkinnedDraws(dev).empty());
+    // The object leaves the view and the bones come back into it.
+    skin.GetTransform().SetPosition({0, 0, -40});
+    for (auto& bone : skin.m_bones) bone->GetTransform().SetPosition({0, 1, 2});
+    Frames(1);
+    EXPECT_EQ(renderer->LastFrameStats().culledRenderers, 0);
+    EXPECT_EQ(test::SkinnedDraws(dev).size(), 1u);
+}
+
 TEST_F(RendererTest, ChangedBoneWeightsAndNewVerticesReachTheGpu) {
     auto& dev = UseRecording();
     MakeCamera({0, 1, -10});

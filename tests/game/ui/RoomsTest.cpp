@@ -25,6 +25,7 @@
 #include "game/ui/WinLoseScreens.h"
 #include "kit/ads/IRewardedAdButton.h"
 #include "kit/events/Events.h"
+#include "kit/locale/LocalizationSystem.h"
 #include "kit/time/TimeScaleManager.h"
 #include "kit/ui/NumberFormat.h"
 #include "tests/kit/EventCounter.h"
@@ -417,6 +418,27 @@ TEST_F(RoomsTest, RouletteLandsOneStepPastASword) {
         for (W w : c.options) options.push_back(WeaponOption{w});
         EXPECT_EQ(UIWeaponSelection::LandingIndex(options, c.steps), c.landing) << c.steps;
     }
+}
+
+TEST_F(RoomsTest, WeaponStripSpeaksTheLanguageOfTheGame) {
+    kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::German);
+    auto& strings = engine::GameObject::Create("LocalizationSystem").AddComponent<kit::LocalizationSystem>();
+    strings.m_englishData.Set("strings/english");
+    strings.m_germanData.Set("strings/german");
+    strings.Init();
+    GameManager& gm = BootHeldAtMenu("levels/level_03");
+    gm.SaveData().Data().m_numCompletedLevels = 2;
+    auto* strip = Open<UIWeaponSelection>("WeaponSelection");
+    kit::LocalizationSystem::SetStartLanguage(kit::LocalizationLanguage::English);
+    ASSERT_TRUE(strip);
+    ASSERT_EQ(strip->Elements().size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& option : strip->Elements()) names.push_back(option->m_textName->GetText());
+    EXPECT_EQ(names, (std::vector<std::string>{"Schwert", "Wurfmesser", "Laser"}));
+    Frames(1);
+    auto* free = strip->m_btnFreeUnlockRandom->GetGameObject().GetComponentInChildren<engine::Text>(true);
+    ASSERT_TRUE(free);
+    EXPECT_EQ(free->GetText(), "GRATIS DREHEN");
 }
 
 TEST_F(RoomsTest, FreePickRollsOnceIgnoresCloseAndStoresTheWeaponForTheNextLevel) {

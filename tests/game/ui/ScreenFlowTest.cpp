@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiFixture.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
@@ -262,6 +264,30 @@ TEST_F(ScreenFlowTest, LoseScreenOffersTheReviveUnlessTheKillTargetWasMissedAtTh
         lose->OnClickedRetry();
         Frames(60);
     }
+}
+
+TEST_F(ScreenFlowTest, HUDNamesTheLevelBeingPlayedNotTheNextOneOfTheSave) {
+    GameManager& gm = Boot();
+    auto badge = [] {
+        const engine::Transform* t = UI().GetHUD()->GetTransform().Find("All/Ingame/Progress/Badge/Number");
+        const auto* text = t ? t->GetGameObject().GetComponent<engine::Text>() : nullptr;
+        return text ? text->GetText() : std::string("(no badge)");
+    };
+    EXPECT_EQ(badge(), "1");
+    ASSERT_TRUE(gm.SwitchLevel(0, 2, false));
+    Frames(3);
+    EXPECT_EQ(badge(), "3") << "picked out of order, the level keeps its own number";
+    EXPECT_EQ(gm.SaveData().Data().m_levelCount, 0) << "and the save is left alone";
+}
+
+TEST(HUDParts, LevelNumberFollowsThePassTheSaveIsIn) {
+    // Index, list length, levels won -> number.
+    const std::tuple<int, int, int, int> cases[] = {
+        {0, 20, 0, 1},   {5, 20, 5, 6},   {0, 20, 20, 21},  {5, 20, 25, 26}, {3, 20, 0, 4},
+        {11, 20, 1, 12}, {0, 20, 19, 21}, {19, 20, 39, 40}, {2, 0, 7, 8},    {-1, 20, 4, 5},
+    };
+    for (auto [index, count, won, number] : cases)
+        EXPECT_EQ(HUD::LevelNumber(index, count, won), number) << index << " " << count << " " << won;
 }
 
 TEST(HUDParts, LevelSkinIconAndElementEnablerRules) {
