@@ -93,6 +93,48 @@ void BM_RagdollKill(benchmark::State& state) {
 }
 BENCHMARK(BM_RagdollKill)->Unit(benchmark::kMicrosecond);
 
+// One iteration: one frame (one physics step) of eight dead characters of the look with a shield, killed
+// mid-walk 1.5 m above a ground, over their fall, landing and settling: the limbs' physics and what the
+// puppets do after each step (joints projected closed, limbs lifted out of the ground, the settle brake).
+// 150 frames (3 s) from the kill, then a fresh set, built with the clock paused.
+void BM_DeadRagdollsFrame8(benchmark::State& state) {
+    engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR});
+    engine::Runtime rt(engine::RuntimeOptions{1.0 / 50.0, nullptr});
+    engine::LayerMatrix::LoadGlobal();
+    rt.Step();
+    engine::GameObject& ground = engine::GameObject::Create("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<engine::BoxCollider>().m_size = {60, 1, 60};
+    auto tmpl = engine::Assets::Load<engine::Template>("templates/characters/humanoid_armoured");
+    if (!tmpl) {
+        state.SkipWithError("no character template");
+        return;
+    }
+    std::vector<engine::GameObject*> dead;
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame % 150 == 0) {
+            state.PauseTiming();
+            for (engine::GameObject* d : dead) engine::Destroy(*d);
+            dead.clear();
+            rt.Step();
+            for (int i = 0; i < 8; ++i) {
+                engine::GameObject& c = engine::Instantiate(
+                    *tmpl, {-7.0f + 2.0f * static_cast<float>(i), 1.5f, 0}, engine::Quat(1, 0, 0, 0));
+                c.GetComponent<engine::Animator>()->SetBool("moving", true);
+                dead.push_back(&c);
+            }
+            for (int f = 0; f < 6; ++f) rt.Step();
+            for (engine::GameObject* d : dead) d->GetComponent<kit::RagdollPuppet>()->Kill();
+            state.ResumeTiming();
+        }
+        rt.Step();
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DeadRagdollsFrame8)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
 }  // namespace
 
 namespace {

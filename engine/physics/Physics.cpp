@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 Vec3 s_gravity{0, -9.81f, 0};
 bool s_debugDraw = false;
+uint64_t s_batch = 0, s_lastBatch = 0;
+int s_batchDepth = 0;
 
 template <class F>
 void ForEachWorld(F&& f) {
@@ -22,6 +24,18 @@ void ForEachWorld(F&& f) {
         if (auto* w = PhysicsWorld::Of(&persistent)) f(*w);
 }
 }  // namespace
+
+Physics::QueryBatch::QueryBatch() {
+    if (s_batchDepth++ == 0) s_batch = ++s_lastBatch;
+}
+
+Physics::QueryBatch::~QueryBatch() {
+    if (--s_batchDepth == 0) s_batch = 0;
+}
+
+uint64_t Physics::QueryBatch::Current() {
+    return s_batch;
+}
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
                                             QueryTriggers triggers) {

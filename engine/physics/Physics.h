@@ -1,6 +1,7 @@
 #pragma once
 // Queries and settings that are not tied to one scene. Queries look at the active scene's world and the
 // world of the objects that survive scene changes, merged.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Layers.h"
@@ -24,6 +25,18 @@ class Physics {
     /// The nearest hit; false when there is none.
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
                         LayerMask mask = LayerMask::All(), QueryTriggers triggers = QueryTriggers::Collide);
+
+    /// While one lives, each world is brought up to date once, at its first query, instead of before every
+    /// query: for a run of queries between which the caller moves nothing it needs them to see.
+    class QueryBatch {
+      public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+        /// The batch queries run in now; 0 outside one.
+        static uint64_t Current();
+    };
 
     /// World gravity, metres per second squared; (0, -9.81, 0) by default.
     static Vec3 Gravity();

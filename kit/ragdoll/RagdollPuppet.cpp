@@ -277,17 +277,20 @@ void RagdollPuppet::Project() {
                           low.y < bottom.y)
                 bottom = low;
     }
-    // Limbs sink in only as they land. Each ray syncs the physics world, so they are cast only then, and
-    // limb by limb only near the ground.
+    // Limbs sink in only as they land, so rays are cast only then, and limb by limb only near the ground.
+    // Nothing moves until they are all cast: one sync of the physics world serves them all.
     if (!open && !moving) return;
     bool due = open;
-    if (HeightAboveGround(bottom) < kFarAbove)
-        for (size_t i = 0; i < n; ++i) {
-            const Rigidbody* body = m_bodies[i].Get();
-            if (!body || body->IsSleeping()) continue;
-            m_lowest[i] = LowestShift(i);
-            due |= m_lowest[i] > 0;
-        }
+    {
+        Physics::QueryBatch batch;
+        if (HeightAboveGround(bottom) < kFarAbove)
+            for (size_t i = 0; i < n; ++i) {
+                const Rigidbody* body = m_bodies[i].Get();
+                if (!body || body->IsSleeping()) continue;
+                m_lowest[i] = LowestShift(i);
+                due |= m_lowest[i] > 0;
+            }
+    }
     if (!due) return;
     // Position-based: each open joint closes by moving both limbs, the lighter further, and no limb goes
     // into the ground; what one cannot take the other makes up in the next pass.

@@ -637,6 +637,7 @@ void WorldImpl::ResolveMaterial(ColliderRec& r) {
 
 void WorldImpl::Step(float dt) {
     Sync(true);
+    syncedBatch = 0;
     ThawWoken();
 
     // Kinematic objects that did not move this step sleep, so resting things around them can sleep too.

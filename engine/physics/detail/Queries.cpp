@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/WorldImpl.h"
 
@@ -66,6 +67,15 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
+void WorldImpl::SyncForQuery() {
+    // While contacts are delivered the world is queried as the step left it.
+    if (delivering) return;
+    uint64_t batch = Physics::QueryBatch::Current();
+    if (batch != 0 && batch == syncedBatch) return;
+    Sync(false);
+    syncedBatch = batch;
+}
+
 std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
                                               QueryTriggers triggers) {
     std::vector<RaycastHit> out;
@@ -73,8 +83,7 @@ std::vector<RaycastHit> WorldImpl::RaycastAll(const Ray& ray, float maxDistance,
     if (dir == Vec3(0) || !std::isfinite(ray.origin.x) || !std::isfinite(ray.origin.y) ||
         !std::isfinite(ray.origin.z) || !(maxDistance > 0) || mask.bits == 0)
         return out;
-    // While contacts are delivered the world is queried as the step left it.
-    if (!delivering) Sync(false);
+    SyncForQuery();
     // Cap the ray at the far side of everything, so float fractions keep their precision.
     btVector3 mn, mx;
     broadphase.getBroadphaseAabb(mn, mx);

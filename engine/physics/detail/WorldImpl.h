@@ -364,6 +364,8 @@ struct WorldImpl {
     void ComputeOrder();
     void MigrateScenes();
     void Sync(bool forStep);
+    void SyncForQuery();
+    uint64_t syncedBatch = 0;  // the query batch this world was last brought up to date in
     void UpdateRelatives(BodyRec& b);
     void ResolveMaterial(ColliderRec& r);
     void Step(float dt);

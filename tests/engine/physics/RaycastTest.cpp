@@ -90,6 +90,33 @@ TEST_F(RaycastTest, RaycastGivesTheNearestHitAndSeesMovedObjectsAtOnce) {
     EXPECT_FALSE(Physics::Raycast(ray, hit, -1.0f));
 }
 
+// A batch brings the world up to date at its first query only: a move made inside it is seen once it ends,
+// and a move made before it, or before a nested batch's outer one, is seen inside.
+TEST_F(RaycastTest, QueriesInABatchSeeTheWorldAsItsFirstQueryFoundIt) {
+    Transform& near = scene().Find("Box5")->GetTransform();
+    RaycastHit hit;
+    near.SetPosition({0, 0, 2});
+    {
+        Physics::QueryBatch outer;
+        Physics::QueryBatch inner;
+        ASSERT_TRUE(Physics::Raycast(ray, hit));
+        EXPECT_NEAR(hit.distance, 1.5f, 1e-3f) << "moved before the batch";
+        near.SetPosition({0, 0, 3});
+        ASSERT_TRUE(Physics::Raycast(ray, hit));
+        EXPECT_NEAR(hit.distance, 1.5f, 1e-3f) << "moved inside the batch: not synced again";
+    }
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_NEAR(hit.distance, 2.5f, 1e-3f) << "the batch is over";
+    {
+        Physics::QueryBatch batch;
+        ASSERT_TRUE(Physics::Raycast(ray, hit));
+        Steps(1);
+        near.SetPosition({0, 0, 4});
+        ASSERT_TRUE(Physics::Raycast(ray, hit));
+        EXPECT_NEAR(hit.distance, 3.5f, 1e-3f) << "after a step inside a batch the next query syncs again";
+    }
+}
+
 TEST_F(RaycastTest, HitsEachPartOfACompoundBodyByItsLayer) {
     GameObject& body = GameObject::Create("Body");
     body.GetTransform().SetPosition({0, 5, 0});
