@@ -55,7 +55,7 @@ void UISkinPopup::Create(const Reward& reward) {
     if (const kit::SkinData* row = skins ? skins->GetSkinData(reward.skinIndex) : nullptr) {
         if (auto* img = m_imageSkinIcon.Get())
             img->m_texture = kit::SkinPreviewStudio::Get().Preview(reward.skinIndex, *row);
-        if (auto* t = m_textSkinName.Get()) t->SetText(row->m_name);
+        if (auto* t = m_textSkinName.Get()) t->SetText(row->DisplayName());
     }
     if (!m_paused) {
         kit::TimeScaleManager::Pause();

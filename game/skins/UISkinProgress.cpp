@@ -122,7 +122,7 @@ void UISkinProgress::Create(int skinIndex, float progress, float prevProgress, S
         engine::RenderTexturePtr preview = kit::SkinPreviewStudio::Get().Preview(skinIndex, *row);
         for (auto* img : {icon.m_imageSkinIconOutline.Get(), icon.m_imageSkinIconBlack.Get()})
             if (img) img->m_texture = preview;
-        if (auto* t = m_textSkinName.Get()) t->SetText(row->m_name);
+        if (auto* t = m_textSkinName.Get()) t->SetText(row->DisplayName());
     }
     m_from = prevProgress;
     m_to = progress;

@@ -23,14 +23,9 @@ ENGINE_REGISTER_METHOD(game::UIWeaponSelection, OnClickedClose);
 // UIWeaponOption --------------------------------------------------------------------------------------------
 
 namespace {
-// The configuration names weapons in English; the strings table holds them as "weapon_<name>", lower case
-// with underscores. A name the table lacks is shown as it stands.
+// The configuration names weapons in English; the strings table holds them as "weapon_<name>".
 std::string WeaponDisplayName(const std::string& name) {
-    std::string key = "weapon_";
-    for (char c : name)
-        key += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string text = kit::LocalizationSystem::GetString(key);
-    return text == key ? name : text;
+    return kit::LocalizationSystem::GetNameString("weapon_", name);
 }
 }  // namespace
 

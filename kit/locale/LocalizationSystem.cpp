@@ -1,5 +1,7 @@
 #include "kit/locale/LocalizationSystem.h"
 
+#include <cctype>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -121,6 +123,14 @@ std::string LocalizationSystem::GetString(std::string_view key) {
     std::string result;
     FindLocalizedString(Language(), key, result);
     return result;
+}
+
+std::string LocalizationSystem::GetNameString(std::string_view prefix, std::string_view name) {
+    std::string key(prefix);
+    for (char c : name)
+        key += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string text = GetString(key);
+    return text == key ? std::string(name) : text;
 }
 
 std::string LocalizationSystem::GetStringEnglish(std::string_view key) {

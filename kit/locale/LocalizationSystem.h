@@ -38,6 +38,10 @@ class LocalizationSystem : public engine::Component {
 
     /// The text of `key` in the current language; the key itself when it has none.
     static std::string GetString(std::string_view key);
+    /// The text of a thing content names in English (a skin, a weapon): the key is `prefix` and the name in
+    /// lower case with spaces as underscores ("skin_gold_dust"); the name as it stands when the table has
+    /// none.
+    static std::string GetNameString(std::string_view prefix, std::string_view name);
     /// The English text of `key`, whatever the current language; the key itself when it has none.
     static std::string GetStringEnglish(std::string_view key);
     /// `result` = the text of `key` in `language`, or the key itself when the table has no non-empty text

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/locale/LocalizationSystem.h"
+
 namespace kit {
 
 ENGINE_REGISTER_RECORD(kit::SkinTable);
@@ -13,6 +15,10 @@ int SkinData::GetRVWatchCount() const {
 std::string SkinData::ObjectName() const {
     auto tmpl = m_object.Get();
     return tmpl ? tmpl->Name() : std::string();
+}
+
+std::string SkinData::DisplayName() const {
+    return LocalizationSystem::GetNameString("skin_", m_name);
 }
 
 std::vector<int32_t> SkinTable::Categories() const {

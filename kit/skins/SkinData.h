@@ -38,6 +38,8 @@ struct SkinData {
     std::string m_material;  ///< stored only
 
     bool HasFlag(int32_t flag) const { return (m_flags & flag) != 0; }
+    /// m_name in the current language (the strings table's "skin_<name>"); m_name itself when it has none.
+    std::string DisplayName() const;
     /// Videos to watch: at least 1 with WatchRV, 0 without.
     int GetRVWatchCount() const;
     /// The root name of the visual's template; empty without one.

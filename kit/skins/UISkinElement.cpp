@@ -73,7 +73,7 @@ void UISkinElement::Create(int index, const SkinData& skinData, Callback callbac
     SetText(m_textCostCoins, engine::Format("{0}", skinData.m_costCoins), skinData.m_costCoins > 0);
     SetText(m_textLevelRequired, "LVL " + std::to_string(skinData.m_requiredCompletedLevelCount + offset),
             skinData.m_requiredCompletedLevelCount > 0);
-    SetText(m_textSkinName, skinData.m_name, true);
+    SetText(m_textSkinName, skinData.DisplayName(), true);
     SetAll(m_buyObjs, skinData.HasFlag(SkinFlags::BuyWithCoins));
     SetAll(m_adObjs, skinData.HasFlag(SkinFlags::WatchRV));
     m_targetScaleFactor = m_minScale;

@@ -428,7 +428,7 @@ void UISkinUnlock::Refresh() {
         SetButton(m_buttonScrollLeft, false, false);
         SetButton(m_buttonScrollRight, false, false);
     }
-    SetText(m_textSkinName, sel ? sel->m_name : std::string());
+    SetText(m_textSkinName, sel ? sel->DisplayName() : std::string());
     SetText(m_textCurrentCoins, engine::Format("{0}", save.GetCoins()));
     SetText(m_textNumSkinsUnlocked,
             engine::Format(m_formatStringNumSkinsUnlocked,
