@@ -46,7 +46,31 @@ namespace {
 
 using engine::Vec3;
 
+// Evicts the caches between frames, as the rest of a real frame (drawing, audio, the UI) does.
+void TouchColdMemory() {
+    static std::vector<uint64_t> s_junk(4u << 20);  // 32 MB
+    uint64_t sum = 0;
+    for (size_t i = 0; i < s_junk.size(); i += 8) {
+        s_junk[i] += i;
+        sum += s_junk[i];
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
 // ---- Ragdolls -------------------------------------------------------------------------------------------
+
+// The ragdoll benchmarks' world: the physics layers, a 60 m ground, and the armoured character (the look
+// with a shield) to spawn on it; null, with the benchmark skipped, when the template is missing.
+auto RagdollGround(benchmark::State& state, engine::Runtime& rt) {
+    engine::LayerMatrix::LoadGlobal();
+    rt.Step();
+    engine::GameObject& ground = engine::GameObject::Create("Ground");
+    ground.GetTransform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<engine::BoxCollider>().m_size = {60, 1, 60};
+    auto tmpl = engine::Assets::Load<engine::Template>("templates/characters/humanoid_armoured");
+    if (!tmpl) state.SkipWithError("no character template");
+    return tmpl;
+}
 
 // One iteration: the kill of one walking enemy-sized character, and the physics world taking in what it
 // changed (eleven limbs and an item turning dynamic on the ragdoll layer, ten joints built), as the next
@@ -55,16 +79,8 @@ using engine::Vec3;
 void BM_RagdollKill(benchmark::State& state) {
     engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR});
     engine::Runtime rt(engine::RuntimeOptions{1.0 / 50.0, nullptr});
-    engine::LayerMatrix::LoadGlobal();
-    rt.Step();
-    engine::GameObject& ground = engine::GameObject::Create("Ground");
-    ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<engine::BoxCollider>().m_size = {60, 1, 60};
-    auto tmpl = engine::Assets::Load<engine::Template>("templates/characters/humanoid_armoured");
-    if (!tmpl) {
-        state.SkipWithError("no character template");
-        return;
-    }
+    auto tmpl = RagdollGround(state, rt);
+    if (!tmpl) return;
     for (int i = 0; i < 4; ++i) {
         engine::GameObject& other =
             engine::Instantiate(*tmpl, {-6.0f + 3.0f * i, 0, 6}, engine::Quat(1, 0, 0, 0));
@@ -96,20 +112,13 @@ BENCHMARK(BM_RagdollKill)->Unit(benchmark::kMicrosecond);
 // One iteration: one frame (one physics step) of eight dead characters of the look with a shield, killed
 // mid-walk 1.5 m above a ground, over their fall, landing and settling: the limbs' physics and what the
 // puppets do after each step (joints projected closed, limbs lifted out of the ground, the settle brake).
-// 150 frames (3 s) from the kill, then a fresh set, built with the clock paused.
+// 150 frames (3 s) from the kill, then a fresh set, built with the clock paused; the caches are evicted
+// between frames.
 void BM_DeadRagdollsFrame8(benchmark::State& state) {
     engine::Assets::SetRoots({SLICEWAY_CONTENT_DIR});
     engine::Runtime rt(engine::RuntimeOptions{1.0 / 50.0, nullptr});
-    engine::LayerMatrix::LoadGlobal();
-    rt.Step();
-    engine::GameObject& ground = engine::GameObject::Create("Ground");
-    ground.GetTransform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<engine::BoxCollider>().m_size = {60, 1, 60};
-    auto tmpl = engine::Assets::Load<engine::Template>("templates/characters/humanoid_armoured");
-    if (!tmpl) {
-        state.SkipWithError("no character template");
-        return;
-    }
+    auto tmpl = RagdollGround(state, rt);
+    if (!tmpl) return;
     std::vector<engine::GameObject*> dead;
     int frame = 0;
     for (auto _ : state) {
@@ -130,6 +139,9 @@ void BM_DeadRagdollsFrame8(benchmark::State& state) {
         }
         rt.Step();
         ++frame;
+        state.PauseTiming();
+        TouchColdMemory();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -166,17 +178,6 @@ BenchLevel MakeBenchLevel() {
     cam.GetTransform().SetLocalPosition(Vec3(0, 3, -6));
     out.body = &body;
     return out;
-}
-
-// Evicts the caches between frames, as the rest of a real frame (drawing, audio, the UI) does.
-void TouchColdMemory() {
-    static std::vector<uint64_t> s_junk(4u << 20);  // 32 MB
-    uint64_t sum = 0;
-    for (size_t i = 0; i < s_junk.size(); i += 8) {
-        s_junk[i] += i;
-        sum += s_junk[i];
-    }
-    benchmark::DoNotOptimize(sum);
 }
 
 // One headless frame (fixed 1/60 s clock, null renderer, physics, tweens) of a level in play with 40 of the
