@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <thread>
@@ -475,8 +476,90 @@ struct Renderer::Impl {
         return k;
     }
 
+    static bool KeyLess(const SortKey& x, const SortKey& y) {
+        if (x.queue != y.queue) return x.queue < y.queue;
+        if (x.a != y.a) return x.a < y.a;
+        if (x.b != y.b) return x.b < y.b;
+        return x.c < y.c;
+    }
+
+    /// Opaque draws of one queue, shader and material.
+    struct KeyGroup {
+        int queue;
+        uint64_t a, b;
+        uint32_t count, next;
+    };
+    static constexpr size_t kMaxKeyGroups = 32;
+    static constexpr uint32_t kBlendGroup = 0xffffffffu;
+
     std::vector<SortKey> sortKeys;
+    std::vector<SortKey> dealtKeys;
+    std::vector<KeyGroup> keyGroups;
+    std::vector<uint32_t> keyGroupOf;
     std::vector<DrawItem> sortedScratch;
+
+    /// Sorts keys as KeyLess does. Opaque draws fall into a few groups (a volley of arrows: three), and
+    /// within a group collection order is mostly mesh order already: they are dealt into their groups in
+    /// order and a group is sorted only when it is out of order. Transparent ones (all after the opaque)
+    /// are sorted by themselves; with many groups everything takes one plain sort.
+    void SortKeys(std::vector<SortKey>& keys) {
+        const size_t n = keys.size();
+        std::vector<KeyGroup>& groups = keyGroups;
+        std::vector<uint32_t>& groupOf = keyGroupOf;
+        groups.clear();
+        groupOf.resize(n);
+        uint32_t last = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const SortKey& k = keys[i];
+            if (k.queue >= kTransparentQueue) {
+                groupOf[i] = kBlendGroup;
+                continue;
+            }
+            auto same = [&](const KeyGroup& g) { return g.queue == k.queue && g.a == k.a && g.b == k.b; };
+            if (last >= groups.size() || !same(groups[last])) {
+                last = 0;
+                while (last < groups.size() && !same(groups[last])) ++last;
+                if (last == groups.size()) {
+                    if (groups.size() == kMaxKeyGroups) {
+                        std::sort(keys.begin(), keys.end(), KeyLess);
+                        return;
+                    }
+                    groups.push_back({k.queue, k.a, k.b, 0, 0});
+                }
+            }
+            ++groups[last].count;
+            groupOf[i] = last;
+        }
+        // Groups in key order: each one's first slot.
+        std::array<uint32_t, kMaxKeyGroups> order{};
+        for (uint32_t g = 0; g < groups.size(); ++g) order[g] = g;
+        std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(groups.size()),
+                  [&](uint32_t x, uint32_t y) {
+                      const KeyGroup& gx = groups[x];
+                      const KeyGroup& gy = groups[y];
+                      if (gx.queue != gy.queue) return gx.queue < gy.queue;
+                      return gx.a != gy.a ? gx.a < gy.a : gx.b < gy.b;
+                  });
+        uint32_t start = 0;
+        for (size_t r = 0; r < groups.size(); ++r) {
+            KeyGroup& g = groups[order[r]];
+            g.next = start;
+            start += g.count;
+        }
+        const uint32_t opaqueCount = start;
+        uint32_t blendNext = opaqueCount;
+        std::vector<SortKey>& dealt = dealtKeys;
+        dealt.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            dealt[groupOf[i] == kBlendGroup ? blendNext++ : groups[groupOf[i]].next++] = keys[i];
+        for (const KeyGroup& g : groups) {
+            auto end = dealt.begin() + g.next;
+            auto begin = end - g.count;
+            if (!std::is_sorted(begin, end, KeyLess)) std::sort(begin, end, KeyLess);
+        }
+        std::sort(dealt.begin() + opaqueCount, dealt.end(), KeyLess);
+        keys.swap(dealt);
+    }
 
     /// Opaque by queue, shader, skinning, material and mesh; transparent by queue, sorting order and back to
     /// front; collection order last, so equal draws keep it.
@@ -484,12 +567,7 @@ struct Renderer::Impl {
         std::vector<SortKey>& keys = sortKeys;
         keys.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i) keys[i] = KeyOf(items[i], static_cast<uint32_t>(i));
-        std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
-            if (x.queue != y.queue) return x.queue < y.queue;
-            if (x.a != y.a) return x.a < y.a;
-            if (x.b != y.b) return x.b < y.b;
-            return x.c < y.c;
-        });
+        SortKeys(keys);
         std::vector<DrawItem>& sorted = sortedScratch;
         sorted.resize(items.size());
         for (size_t i = 0; i < keys.size(); ++i) sorted[i] = items[keys[i].index];

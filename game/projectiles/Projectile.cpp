@@ -89,17 +89,17 @@ void Projectile::SetLayer() {
 }
 
 Vec3 Projectile::GetTargetPos() const {
-    const GameObject* target = m_targetObj.Get();
-    if (!target) return BodyPosition();
-    if (const auto* player = target->GetComponent<Player>()) return player->GetProjectileTargetPos();
-    if (const auto* enemy = target->GetComponent<Enemy>()) return enemy->GetProjectileTargetPos();
-    return target->GetTransform().Position();
+    return AimOf(m_targetObj.Get(), false);
 }
 
 Vec3 Projectile::GetThrowtargetPos() const {
-    const GameObject* target = m_targetObj.Get();
+    return AimOf(m_targetObj.Get(), true);
+}
+
+Vec3 Projectile::AimOf(const GameObject* target, bool thrown) const {
     if (!target) return BodyPosition();
-    if (const auto* player = target->GetComponent<Player>()) return player->GetThrowTargetPos();
+    if (const auto* player = target->GetComponent<Player>())
+        return thrown ? player->GetThrowTargetPos() : player->GetProjectileTargetPos();
     if (const auto* enemy = target->GetComponent<Enemy>()) return enemy->GetProjectileTargetPos();
     return target->GetTransform().Position();
 }
@@ -122,9 +122,10 @@ void Projectile::OnPhysicsStep() {
         }
     }
 
-    if (m_targetObj) {
+    // Resolved once per step: the homing path asks for the target and the body several times.
+    if (const GameObject* target = m_targetObj.Get()) {
         if (GameObject* owner = m_owner.Get()) m_lastOwnerPos = owner->GetTransform().Position();
-        Vec3 aim = m_guidedMissile ? GetThrowtargetPos() : GetTargetPos();
+        Vec3 aim = AimOf(target, m_guidedMissile);
         Vec3 v = aim - pos;
         if (glm::dot(v, v) > kArrivedSq) {
             Vec3 n = SafeNormalize(v);
@@ -159,7 +160,7 @@ void Projectile::OnPhysicsStep() {
                     GetTransform().SetPosition(next);
                 faceDir = n;
             }
-            if (m_updateRotation) Face(LookRotation(faceDir, kUp));
+            if (m_updateRotation) Face(body, LookRotation(faceDir, kUp));
             return;
         }
     }
@@ -170,7 +171,7 @@ void Projectile::OnPhysicsStep() {
             body->MovePosition(next);
         else
             GetTransform().SetPosition(next);
-        if (m_updateRotation) Face(LookRotation(m_direction, kUp));
+        if (m_updateRotation) Face(body, LookRotation(m_direction, kUp));
     } else if (m_updateRotation && !m_destroyed) {
         // A dynamic flight keeps its nose along its path, so a turned-around arrow flies point first.
         Vec3 v = body->Velocity();
@@ -179,16 +180,16 @@ void Projectile::OnPhysicsStep() {
             m_pathVelocity = v;
             m_pathRotation = LookRotation(SafeNormalize(v), kUp);
         }
-        if (glm::dot(v, v) > 1.0f) Face(m_pathRotation);
+        if (glm::dot(v, v) > 1.0f) Face(body, m_pathRotation);
     }
 }
 
-void Projectile::Face(Quat rotation) {
+void Projectile::Face(Rigidbody* body, Quat rotation) {
     // Most steps the nose already points there: a turn of a body is a placement the next physics sync
     // pays for, so only a real turn is passed on.
     Transform& t = GetTransform();
     if (std::fabs(glm::dot(t.Rotation(), rotation)) > 1.0f - 1e-6f) return;
-    if (Rigidbody* body = m_body.Get())
+    if (body)
         body->MoveRotation(rotation);
     else
         t.SetRotation(rotation);

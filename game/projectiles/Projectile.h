@@ -68,8 +68,11 @@ class Projectile : public engine::Component {
     void ReflectShared();
     void SpawnAtBody(const engine::AssetRef<engine::Template>& tmpl) const;
     void SpawnHitEffectOnce();
-    /// Turns it to `rotation` unless it already faces that way.
-    void Face(engine::Quat rotation);
+    /// Turns it (through `body`, its own body this step, when it has one) to `rotation` unless it already
+    /// faces that way.
+    void Face(engine::Rigidbody* body, engine::Quat rotation);
+    /// Where it steers for `target`: the thrown aim (an arc's landing point) or the plain one.
+    engine::Vec3 AimOf(const engine::GameObject* target, bool thrown) const;
     engine::Vec3 BodyPosition() const;
 
     engine::Ref<engine::Rigidbody> m_body;

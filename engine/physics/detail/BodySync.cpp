@@ -37,8 +37,9 @@ void Rest(btRigidBody& object) {
     object.setActivationState(ISLAND_SLEEPING);
 }
 
-// Steps ahead that a fast body's broadphase bounds reach.
-constexpr int kLeadSteps = 6;
+// Steps ahead that a fast body's broadphase bounds reach: a fifth of a second at 60 Hz, so a volley of arrows
+// is put back into the tree every twelfth step rather than every sixth.
+constexpr int kLeadSteps = 12;
 
 // A dynamic body without gravity flies straight until something touches it. One that moves farther in a step
 // than the broadphase pads its bounds would leave the tree and be put back (and its overlaps searched) every

@@ -45,6 +45,24 @@ TEST_F(RendererTest, OpaqueDrawsAreGroupedByMaterial) {
     EXPECT_EQ(renderer->LastFrameStats().drawCalls, 30);
 }
 
+TEST_F(RendererTest, ManyMaterialsInterleavedStillBindEachOnce) {
+    auto& dev = UseRecording();
+    MakeCamera({0, 0, -40});
+    // More materials than the renderer deals into groups of their own: the plain sort takes over.
+    std::vector<MaterialPtr> mats;
+    for (int m = 0; m < 40; ++m) mats.push_back(Unlit({float(m) / 40, 0, 1}));
+    for (int i = 0; i < 80; ++i)
+        MakeMesh(i % 2 ? PrimitiveType::Cube : PrimitiveType::Sphere,
+                 {float(i % 10) - 5, float(i / 10) - 4, 0}, mats[static_cast<size_t>((i * 7) % 40)]);
+    Frames(1);
+    auto draws = MeshDraws(dev);
+    ASSERT_EQ(draws.size(), 80u);
+    int runs = 1;
+    for (size_t i = 1; i < draws.size(); ++i) runs += draws[i].materialId != draws[i - 1].materialId;
+    EXPECT_EQ(runs, 40);
+    EXPECT_EQ(renderer->LastFrameStats().materialChanges, 40);
+}
+
 TEST_F(RendererTest, TransparentDrawsGoBackToFrontAfterOpaque) {
     auto& dev = UseRecording();
     MakeCamera({0, 0, 0});
