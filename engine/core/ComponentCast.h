@@ -29,7 +29,9 @@ struct Answers {
 };
 
 template <class T>
-inline constexpr bool kStaticCastable = requires(Component* c) { static_cast<T*>(c); };
+inline constexpr bool kStaticCastable = requires(Component* c) {
+    static_cast<T*>(c);
+};
 
 template <class T>
 [[gnu::noinline]] T* Learn(Component* c, std::atomic<uint8_t>& slot) {
@@ -55,15 +57,15 @@ T* ComponentCast(Component* c) {
     if (kind == 0 || kind >= kKinds) return dynamic_cast<T*>(c);
     std::atomic<uint8_t>& slot = Answers<std::remove_cv_t<T>>::table[kind];
     switch (slot.load(std::memory_order_relaxed)) {
-    case kNotA:
-        return nullptr;
-    case kStaticA:
-        if constexpr (kStaticCastable<T>) return static_cast<T*>(c);
-        [[fallthrough]];
-    case kDynamicA:
-        return dynamic_cast<T*>(c);
-    default:
-        return Learn<T>(c, slot);
+        case kNotA:
+            return nullptr;
+        case kStaticA:
+            if constexpr (kStaticCastable<T>) return static_cast<T*>(c);
+            [[fallthrough]];
+        case kDynamicA:
+            return dynamic_cast<T*>(c);
+        default:
+            return Learn<T>(c, slot);
     }
 }
 
