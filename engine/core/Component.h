@@ -1,5 +1,6 @@
 #pragma once
 // Base of every component. Hooks are called by the scene in the order documented in Scene.h.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ class Component : public Object {
 
     /// Registered type of this component, set when it was added by type or from content.
     const TypeIdentity* GetTypeIdentity() const { return m_type; }
+    /// Dense number of this component's C++ type, given when it is attached (0 before); see ComponentCast.
+    uint32_t DynamicKind() const { return m_kind; }
     std::string TypeName() const;
 
     template <class T>
@@ -70,6 +73,7 @@ class Component : public Object {
     friend class TemplateBuilder;
     GameObject* m_gameObject = nullptr;
     const TypeIdentity* m_type = nullptr;
+    uint32_t m_kind = 0;
     bool m_enabled = true;
     bool m_created = false;
     bool m_enabledCalled = false;  // OnEnable ran without a matching OnDisable

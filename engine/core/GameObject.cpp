@@ -50,6 +50,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const TypeIdentit
     Component& ref = *c;
     ref.m_gameObject = this;
     ref.m_type = type ? type : TypeIdentities::Find(std::type_index(typeid(ref)));
+    ref.m_kind = cast_detail::KindOf(typeid(ref));
     m_components.push_back(std::move(c));
     m_scene->RegisterComponent(ref);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 
@@ -58,13 +59,13 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyRequested) return t;
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyRequested) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyRequested) out.push_back(t);
+            if (auto* t = ComponentCast<T>(c.get()); t && !c->m_destroyRequested) out.push_back(t);
     }
     template <class T>
     std::vector<T*> GetComponents() const {

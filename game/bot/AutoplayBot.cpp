@@ -63,30 +63,41 @@ engine::Button* EndScreenButton() {
     static std::vector<UISkinProgress*> s_progress;
     static std::vector<UIWinScreen*> s_win;
     static std::vector<UILoseScreen*> s_lose;
-    s_progress.clear();
-    s_win.clear();
-    s_lose.clear();
-    engine::Runtime::Current().Scenes().ForEachScene([](engine::Scene& scene) {
-        scene.FindObjectsOfType(s_progress);
-        scene.FindObjectsOfType(s_win);
-        scene.FindObjectsOfType(s_lose);
-    });
-    // Popups over the ride come first: a player declines an offer to get on with the level, spends the
-    // keys on chests, and passes on a weapon strip.
     static std::vector<UIPremiumLevel*> s_premium;
     static std::vector<UISkinPopup*> s_skinPopup;
     static std::vector<UIChestRoom*> s_chests;
     static std::vector<UIWeaponSelection*> s_weapons;
+    s_progress.clear();
+    s_win.clear();
+    s_lose.clear();
     s_premium.clear();
     s_skinPopup.clear();
     s_chests.clear();
     s_weapons.clear();
+    // This runs on every frame the bot has nothing queued: one walk of each scene for all the screens, in
+    // the order a FindObjectsOfType of each would give.
+    struct Walk {
+        static void Collect(const engine::GameObject& go) {
+            if (!go.ActiveInHierarchy()) return;
+            for (auto& owned : go.Components()) {
+                engine::Component* c = owned.get();
+                if (c->IsDestroyRequested()) continue;
+                if (auto* w = engine::ComponentCast<UISkinProgress>(c)) s_progress.push_back(w);
+                if (auto* w = engine::ComponentCast<UIWinScreen>(c)) s_win.push_back(w);
+                if (auto* w = engine::ComponentCast<UILoseScreen>(c)) s_lose.push_back(w);
+                if (auto* w = engine::ComponentCast<UIPremiumLevel>(c)) s_premium.push_back(w);
+                if (auto* w = engine::ComponentCast<UISkinPopup>(c)) s_skinPopup.push_back(w);
+                if (auto* w = engine::ComponentCast<UIChestRoom>(c)) s_chests.push_back(w);
+                if (auto* w = engine::ComponentCast<UIWeaponSelection>(c)) s_weapons.push_back(w);
+            }
+            for (engine::Transform* child : go.GetTransform().Children()) Collect(child->GetGameObject());
+        }
+    };
     engine::Runtime::Current().Scenes().ForEachScene([](engine::Scene& scene) {
-        scene.FindObjectsOfType(s_premium);
-        scene.FindObjectsOfType(s_skinPopup);
-        scene.FindObjectsOfType(s_chests);
-        scene.FindObjectsOfType(s_weapons);
+        for (engine::GameObject* root : scene.RootObjects()) Walk::Collect(*root);
     });
+    // Popups over the ride come first: a player declines an offer to get on with the level, spends the
+    // keys on chests, and passes on a weapon strip.
     for (UIPremiumLevel* w : s_premium)
         if (!w->IsClosing)
             if (engine::Button* button = usable(w->m_buttonClose.Get())) return button;
