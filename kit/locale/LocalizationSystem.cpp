@@ -125,10 +125,15 @@ std::string LocalizationSystem::GetString(std::string_view key) {
     return result;
 }
 
-std::string LocalizationSystem::GetNameString(std::string_view prefix, std::string_view name) {
+std::string LocalizationSystem::NameKey(std::string_view prefix, std::string_view name) {
     std::string key(prefix);
     for (char c : name)
         key += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::string LocalizationSystem::GetNameString(std::string_view prefix, std::string_view name) {
+    std::string key = NameKey(prefix, name);
     std::string text = GetString(key);
     return text == key ? std::string(name) : text;
 }

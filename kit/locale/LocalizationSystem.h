@@ -42,6 +42,8 @@ class LocalizationSystem : public engine::Component {
     /// lower case with spaces as underscores ("skin_gold_dust"); the name as it stands when the table has
     /// none.
     static std::string GetNameString(std::string_view prefix, std::string_view name);
+    /// The key GetNameString looks `name` up by.
+    static std::string NameKey(std::string_view prefix, std::string_view name);
     /// The English text of `key`, whatever the current language; the key itself when it has none.
     static std::string GetStringEnglish(std::string_view key);
     /// `result` = the text of `key` in `language`, or the key itself when the table has no non-empty text

@@ -24,6 +24,13 @@ std::vector<RecordingDevice::Draw> MeshDraws(const RecordingDevice& dev) {
     return out;
 }
 
+// How many times the material changes along the draws, the first bind included.
+int MaterialRuns(const std::vector<RecordingDevice::Draw>& draws) {
+    int runs = draws.empty() ? 0 : 1;
+    for (size_t i = 1; i < draws.size(); ++i) runs += draws[i].materialId != draws[i - 1].materialId;
+    return runs;
+}
+
 using RendererTest = test::RenderTest;
 using test::MakeSkinnedRig;
 using test::PoseRig;
@@ -38,9 +45,7 @@ TEST_F(RendererTest, OpaqueDrawsAreGroupedByMaterial) {
     auto draws = MeshDraws(dev);
     ASSERT_EQ(draws.size(), 30u);
     // Each material's draws are contiguous, so each material is bound once.
-    int runs = 1;
-    for (size_t i = 1; i < draws.size(); ++i) runs += draws[i].materialId != draws[i - 1].materialId;
-    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(MaterialRuns(draws), 3);
     EXPECT_EQ(renderer->LastFrameStats().materialChanges, 3);
     EXPECT_EQ(renderer->LastFrameStats().drawCalls, 30);
 }
@@ -57,9 +62,7 @@ TEST_F(RendererTest, ManyMaterialsInterleavedStillBindEachOnce) {
     Frames(1);
     auto draws = MeshDraws(dev);
     ASSERT_EQ(draws.size(), 80u);
-    int runs = 1;
-    for (size_t i = 1; i < draws.size(); ++i) runs += draws[i].materialId != draws[i - 1].materialId;
-    EXPECT_EQ(runs, 40);
+    EXPECT_EQ(MaterialRuns(draws), 40);
     EXPECT_EQ(renderer->LastFrameStats().materialChanges, 40);
 }
 

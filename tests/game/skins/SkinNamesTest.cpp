@@ -1,7 +1,6 @@
 // Skin names are content's English; the player reads them in the language of the game.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "engine/content/Assets.h"
@@ -39,9 +38,7 @@ TEST_F(SkinNamesTest, EverySkinOfTheGameIsNamedInEachLanguage) {
         std::string german = skin.DisplayName();
         EXPECT_FALSE(german.empty());
         EXPECT_EQ(german.rfind("skin_", 0), std::string::npos) << "a key shown instead of a name";
-        std::string key = "skin_";
-        for (char c : skin.m_name)
-            key += c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string key = LocalizationSystem::NameKey("skin_", skin.m_name);
         EXPECT_NE(LocalizationSystem::GetString(key), key) << "no German name: shown in English";
     }
     LocalizationSystem::SetLanguage(LocalizationLanguage::German);
